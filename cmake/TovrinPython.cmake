@@ -1,0 +1,42 @@
+# Python interpreters the extension modules are built for.
+#
+# Every interpreter gets a tag (py311, py37, ...); the Python-side runtime is
+# compiled once per tag, and the modules of a tag land in one package folder,
+# where their extension suffixes keep the builds of different versions apart.
+
+function(tovrin_python_info interpreter out_tag)
+  execute_process(
+    COMMAND "${interpreter}" -c
+      "import sysconfig as s, sys; print('py%d%d' % sys.version_info[:2]); print(s.get_paths()['include']); print(s.get_config_var('EXT_SUFFIX'))"
+    OUTPUT_VARIABLE _out RESULT_VARIABLE _rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "Cannot query the Python interpreter ${interpreter}")
+  endif()
+  string(REPLACE "\n" ";" _lines "${_out}")
+  list(GET _lines 0 _tag)
+  list(GET _lines 1 _include)
+  list(GET _lines 2 _suffix)
+  set(TOVRIN_${_tag}_INCLUDE "${_include}" PARENT_SCOPE)
+  set(TOVRIN_${_tag}_SUFFIX "${_suffix}" PARENT_SCOPE)
+  set(TOVRIN_${_tag}_INTERPRETER "${interpreter}" PARENT_SCOPE)
+  set(${out_tag} "${_tag}" PARENT_SCOPE)
+endfunction()
+
+tovrin_python_info("${TOVRIN_PYTHON}" TOVRIN_MAIN_TAG)
+set(TOVRIN_PYTHON_TAGS ${TOVRIN_MAIN_TAG})
+
+# A Python extension module of the package `tovrin`, for one interpreter tag.
+#   tovrin_add_extension(<name> TAG <tag> SOURCES ... [LIBS ...])
+function(tovrin_add_extension name)
+  cmake_parse_arguments(ARG "" "TAG" "SOURCES;LIBS" ${ARGN})
+  set(_target "tovrin_${name}_${ARG_TAG}")
+  add_library(${_target} MODULE ${ARG_SOURCES})
+  target_include_directories(${_target} SYSTEM PRIVATE "${TOVRIN_${ARG_TAG}_INCLUDE}")
+  target_link_libraries(${_target} PRIVATE ${ARG_LIBS} tovrin_module_flags tovrin_extension_exports)
+  set_target_properties(${_target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME "${name}"
+    SUFFIX "${TOVRIN_${ARG_TAG}_SUFFIX}"
+    LIBRARY_OUTPUT_DIRECTORY "${TOVRIN_PYTHON_ROOT}/tovrin")
+  set_property(GLOBAL APPEND PROPERTY TOVRIN_EXTENSION_TARGETS ${_target})
+endfunction()
