@@ -1,0 +1,329 @@
+#include "tovrin_standin/object_model.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace tovrin_standin {
+
+// ---- run-time types --------------------------------------------------------
+
+RuntimeType::RuntimeType(std::string full_name, TypeKey key, const RuntimeType* base,
+                         std::vector<std::string> interfaces, bool is_value_type)
+    : m_full_name(std::move(full_name)), m_key(key), m_base(base),
+      m_interfaces(std::move(interfaces)), m_is_value_type(is_value_type) {}
+
+bool RuntimeType::implements(const std::string& interface_name) const {
+    for (const RuntimeType* t = this; t; t = t->m_base) {
+        const auto& list = t->m_interfaces;
+        if (std::find(list.begin(), list.end(), interface_name) != list.end()) return true;
+    }
+    return false;
+}
+
+bool RuntimeType::is_assignable_to(const RuntimeType& other) const {
+    for (const RuntimeType* t = this; t; t = t->m_base) {
+        if (t == &other) return true;
+    }
+    return implements(other.full_name());
+}
+
+TypeKey type_key_of(const std::string& full_name) {
+    TypeKey hash = 14695981039346656037ull;
+    for (unsigned char c : full_name) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+namespace {
+
+class TypeRegistry {
+public:
+    TypeRegistry() {
+        m_object = &add_locked({"System.Object", 0, {}, {}, false}, nullptr);
+        m_value_type = &add_locked({"System.ValueType", 0, {}, {}, false}, m_object);
+        m_type = &add_locked({"System.Type", 0, {}, {}, false}, m_object);
+    }
+
+    const RuntimeType& define(const TypeInfo& info) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return define_locked(info);
+    }
+
+    const RuntimeType* find(const std::string& name) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_by_name.find(name);
+        return it == m_by_name.end() ? nullptr : it->second.get();
+    }
+
+    const RuntimeType* find(TypeKey key) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_by_key.find(key);
+        return it == m_by_key.end() ? nullptr : it->second;
+    }
+
+    const RuntimeType& object() const { return *m_object; }
+    const RuntimeType& value_type() const { return *m_value_type; }
+    const RuntimeType& type() const { return *m_type; }
+
+private:
+    const RuntimeType& define_locked(const TypeInfo& info) {
+        auto it = m_by_name.find(info.full_name);
+        if (it != m_by_name.end()) return *it->second;
+        const RuntimeType* base = nullptr;
+        if (info.base_name.empty()) {
+            base = info.is_value_type ? m_value_type : m_object;
+        } else {
+            auto b = m_by_name.find(info.base_name);
+            base = b != m_by_name.end() ? b->second.get()
+                                        : &define_locked(TypeInfo{info.base_name, 0, {}, {}, false});
+        }
+        return add_locked(info, base);
+    }
+
+    const RuntimeType& add_locked(const TypeInfo& info, const RuntimeType* base) {
+        TypeKey key = info.key ? info.key : type_key_of(info.full_name);
+        auto type = std::make_unique<RuntimeType>(info.full_name, key, base, info.interfaces, info.is_value_type);
+        const RuntimeType& ref = *type;
+        m_by_name.emplace(info.full_name, std::move(type));
+        m_by_key.emplace(key, &ref);
+        return ref;
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<std::string, std::unique_ptr<RuntimeType>> m_by_name;
+    std::unordered_map<TypeKey, const RuntimeType*> m_by_key;
+    const RuntimeType* m_object = nullptr;
+    const RuntimeType* m_value_type = nullptr;
+    const RuntimeType* m_type = nullptr;
+};
+
+TypeRegistry& types() {
+    // Types are referenced by objects that may outlive the static destructors.
+    static TypeRegistry* registry = new TypeRegistry;
+    return *registry;
+}
+
+std::int32_t fold_hash(std::uint64_t h) { return static_cast<std::int32_t>(h ^ (h >> 32)); }
+
+std::uint64_t value_hash(const Value& value) {
+    struct Visitor {
+        std::uint64_t operator()(std::monostate) const { return 0; }
+        std::uint64_t operator()(bool v) const { return v ? 1 : 2; }
+        std::uint64_t operator()(std::int64_t v) const { return std::hash<std::int64_t>{}(v); }
+        std::uint64_t operator()(double v) const { return std::hash<double>{}(v); }
+        std::uint64_t operator()(const std::u16string& v) const { return std::hash<std::u16string>{}(v); }
+        std::uint64_t operator()(const ObjectRef& v) const {
+            return v ? static_cast<std::uint64_t>(v->hash_code()) : 0;
+        }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+bool values_equal(const Value& a, const Value& b) {
+    if (a.index() != b.index()) return false;
+    if (auto pa = std::get_if<ObjectRef>(&a)) {
+        const ObjectRef& pb = std::get<ObjectRef>(b);
+        if (!*pa || !pb) return *pa == pb;
+        return (*pa)->equals(*pb);
+    }
+    return a == b;
+}
+
+} // namespace
+
+const RuntimeType& define_type(const TypeInfo& info) { return types().define(info); }
+const RuntimeType* find_type(const std::string& full_name) { return types().find(full_name); }
+const RuntimeType* find_type(TypeKey key) { return types().find(key); }
+const RuntimeType& object_type() { return types().object(); }
+const RuntimeType& value_type_type() { return types().value_type(); }
+const RuntimeType& system_type_type() { return types().type(); }
+
+// ---- objects ---------------------------------------------------------------
+
+Object::Object(const RuntimeType& type) : m_type(&type) {}
+Object::~Object() = default;
+
+void Object::set(const std::string& name, Value value) { m_properties[name] = std::move(value); }
+
+bool Object::has(const std::string& name) const { return m_properties.count(name) != 0; }
+
+const Value* Object::find(const std::string& name) const {
+    auto it = m_properties.find(name);
+    return it == m_properties.end() ? nullptr : &it->second;
+}
+
+std::u16string Object::to_string() const { return utf8_to_utf16(m_type->full_name()); }
+
+std::int32_t Object::hash_code() const {
+    if (!m_type->is_value_type()) return fold_hash(reinterpret_cast<std::uintptr_t>(this));
+    // Order-independent, since the store is unordered.
+    std::uint64_t h = m_type->key();
+    for (const auto& [name, value] : m_properties)
+        h += std::hash<std::string>{}(name) * 31 + value_hash(value);
+    return fold_hash(h);
+}
+
+bool Object::equals(const Object& other) const {
+    if (!m_type->is_value_type()) return this == &other;
+    if (&other.type() != m_type || other.m_properties.size() != m_properties.size()) return false;
+    for (const auto& [name, value] : m_properties) {
+        const Value* v = other.find(name);
+        if (!v || !values_equal(value, *v)) return false;
+    }
+    return true;
+}
+
+ObjectRef Object::clone() const { return std::make_shared<Object>(*this); }
+
+void Object::dispose() { m_disposed = true; }
+
+TypeObject::TypeObject(const RuntimeType& represented)
+    : Object(system_type_type()), m_represented(&represented) {}
+
+std::u16string TypeObject::to_string() const { return utf8_to_utf16(m_represented->full_name()); }
+
+bool TypeObject::equals(const Object& other) const {
+    auto t = dynamic_cast<const TypeObject*>(&other);
+    return t && t->m_represented == m_represented;
+}
+
+std::int32_t TypeObject::hash_code() const { return fold_hash(m_represented->key()); }
+
+ObjectRef TypeObject::clone() const { return std::make_shared<TypeObject>(*this); }
+
+ObjectRef make_object(const RuntimeType& type) { return std::make_shared<Object>(type); }
+ObjectRef make_type_object(const RuntimeType& represented) { return std::make_shared<TypeObject>(represented); }
+
+// ---- handles ---------------------------------------------------------------
+
+namespace {
+
+class HandleTable {
+public:
+    void* add(ObjectRef object) {
+        if (!object) return nullptr;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Never reused, so a stale handle can be told from a live one.
+        m_next += kStep;
+        m_live.emplace(m_next, std::move(object));
+        return reinterpret_cast<void*>(m_next);
+    }
+
+    ObjectRef get(const void* handle) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_live.find(reinterpret_cast<std::uintptr_t>(handle));
+        return it == m_live.end() ? nullptr : it->second;
+    }
+
+    bool remove(void* handle) {
+        ObjectRef released;  // dropped after the lock: a destructor may free handles
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_live.find(reinterpret_cast<std::uintptr_t>(handle));
+        if (it == m_live.end()) return false;
+        released = std::move(it->second);
+        m_live.erase(it);
+        return true;
+    }
+
+    long long count() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return static_cast<long long>(m_live.size());
+    }
+
+private:
+    static constexpr std::uintptr_t kStep = 0x10;
+    std::mutex m_mutex;
+    std::uintptr_t m_next = 0x10000;
+    std::unordered_map<std::uintptr_t, ObjectRef> m_live;
+};
+
+HandleTable& handles() {
+    // Native holders release handles from their own static destructors.
+    static HandleTable* table = new HandleTable;
+    return *table;
+}
+
+} // namespace
+
+void* new_handle(ObjectRef object) { return handles().add(std::move(object)); }
+ObjectRef object_of(const void* handle) { return handle ? handles().get(handle) : nullptr; }
+bool free_handle(void* handle) { return handle && handles().remove(handle); }
+long long live_handle_count() { return handles().count(); }
+
+void* box_handle(const void* handle) {
+    ObjectRef object = object_of(handle);
+    return object ? new_handle(object->clone()) : nullptr;
+}
+
+// ---- text ------------------------------------------------------------------
+
+std::u16string utf8_to_utf16(const std::string& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t n = text.size(), i = 0;
+    while (i < n) {
+        unsigned char c = s[i];
+        std::uint32_t cp = 0xFFFD;
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + len > n) {
+            ++i;
+        } else {
+            std::uint32_t v = len == 1 ? c : c & (0x7F >> len);
+            bool ok = true;
+            for (std::size_t k = 1; k < len; ++k) {
+                if ((s[i + k] & 0xC0) != 0x80) { ok = false; break; }
+                v = (v << 6) | (s[i + k] & 0x3F);
+            }
+            static const std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+            if (ok && v >= kMin[len] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
+                cp = v;
+                i += len;
+            } else {
+                ++i;
+            }
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+std::string utf16_to_utf8(const std::u16string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;  // unpaired surrogate
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace tovrin_standin
