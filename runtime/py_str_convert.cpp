@@ -1,0 +1,51 @@
+#include "runtime/py_str_convert.h"
+
+#include <new>
+
+#include "runtime/py_intern_id.h"
+
+namespace tovrin {
+
+int fn_conv_py_string_to_clr_string_value(PyObject* object, PyStringArg* arg) {
+    if (PyUnicode_READY(object) < 0) {
+        PyErr_SetString(PyExc_TypeError, "unicode object is not ready");
+        return 0;
+    }
+    int kind = PyUnicode_KIND(object);
+    if (kind != 1 && kind != 2 && kind != 4) {
+        PyErr_Format(PyExc_TypeError, "unknown unicode encoding '%i'", kind);
+        return 0;
+    }
+    arg->width = kind;
+    arg->data = PyUnicode_DATA(object);
+    arg->length = static_cast<int32_t>(PyUnicode_GET_LENGTH(object));
+    return 1;
+}
+
+std::u16string* fn_create_u16_buffer(const char16_t* units, int32_t count) noexcept {
+    try {
+        if (count <= 0 || units == nullptr) return new std::u16string();
+        return new std::u16string(units, static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+        // The managed side receives no holder and reports its own failure.
+        return nullptr;
+    }
+}
+
+PyObject* fn_conv_clr_string_to_py_string(const char16_t* units, int32_t count) noexcept {
+    if (count <= 0) return PyUnicode_New(0, 0);
+    // Fixed little-endian order: a leading U+FEFF is a character, not a mark.
+    // The empty error-handler name makes malformed input fail rather than be
+    // replaced.
+    int byte_order = -1;
+    return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(units), static_cast<Py_ssize_t>(count) * 2, "",
+                                 &byte_order);
+}
+
+PyObject* fn_conv_clr_string_to_py_unraisable(const char16_t* units, int32_t count) noexcept {
+    PyObject* text = fn_conv_clr_string_to_py_string(units, count);
+    if (text == nullptr && PyErr_Occurred()) PyErr_WriteUnraisable(PyWrpIdTraceBack_FormatExceptionWarning);
+    return text;
+}
+
+}  // namespace tovrin

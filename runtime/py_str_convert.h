@@ -1,0 +1,29 @@
+// Strings between Python and the managed side.
+//
+// Python strings go out as views of their own compact storage (no transcoding);
+// managed strings come back as UTF-16 code units.
+#pragma once
+
+#include <Python.h>
+
+#include <cstdint>
+#include <string>
+
+namespace tovrin {
+
+// A view of a Python string's storage. length -1 stands for None.
+struct PyStringArg {
+    int32_t length = -1;
+    int32_t width = 0;  // bytes per code point: 1, 2 or 4
+    const void* data = nullptr;
+};
+
+// Describes a `str` (no None, no type test); 1, or 0 with TypeError set.
+int fn_conv_py_string_to_clr_string_value(PyObject* object, PyStringArg* arg);
+
+// Callbacks handed to the managed side at start-up.
+std::u16string* fn_create_u16_buffer(const char16_t* units, int32_t count) noexcept;
+PyObject* fn_conv_clr_string_to_py_string(const char16_t* units, int32_t count) noexcept;
+PyObject* fn_conv_clr_string_to_py_unraisable(const char16_t* units, int32_t count) noexcept;
+
+}  // namespace tovrin

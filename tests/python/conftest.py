@@ -1,0 +1,48 @@
+import os
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+if HERE not in sys.path:
+    sys.path.insert(0, HERE)
+
+for variable in ("NETCORE_WRAPPER_NETCORE_DIR_tovrin", "NETCORE_WRAPPER_ASSEMBLY_DIR_tovrin"):
+    if variable not in os.environ:
+        raise pytest.UsageError(
+            "%s is not set: run the tests through ctest, or `source build/env.sh` first" % variable)
+
+import standin  # noqa: E402  (needs the variables above)
+
+
+@pytest.fixture(autouse=True)
+def standin_control():
+    """The stand-in's scripts, hidden members and log are reset around every test."""
+    standin.reset()
+    yield standin
+    standin.reset()
+
+
+class Isolated:
+    """Runs Python code in a fresh interpreter: for scenarios whose state lives for the process."""
+
+    def __call__(self, code, env=None, **extra_env):
+        environment = dict(os.environ)
+        environment["PYTHONPATH"] = os.pathsep.join(
+            [HERE] + [p for p in environment.get("PYTHONPATH", "").split(os.pathsep) if p])
+        environment.update(env or {})
+        environment.update(extra_env)
+        result = subprocess.run(
+            [sys.executable, "-c", textwrap.dedent(code)],
+            env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        # Decoded without newline translation: the runtime host's trace lines end with "\r\n".
+        result.stdout = result.stdout.decode("utf-8", "replace")
+        result.stderr = result.stderr.decode("utf-8", "replace")
+        return result
+
+
+@pytest.fixture
+def isolated():
+    return Isolated()
