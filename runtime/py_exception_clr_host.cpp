@@ -6,10 +6,19 @@
 
 namespace tovrin {
 
+namespace {
+
+// The managed side builds both texts with the str builder; anything that is
+// not a str (a builder that failed gives null) shows as the placeholder, since
+// the formatter must only ever see str objects here.
+PyObject* text_or_unknown(PyObject* text) {
+    return text != nullptr && PyUnicode_Check(text) ? text : PyWrpIdTraceBack_Unknown;
+}
+
+}  // namespace
+
 void on_clr_exception(PyObject* type_name, PyObject* message) noexcept {
-    PyErr_Format(PyExc_RuntimeError, "Proxy error(%U): %U",
-                 type_name != nullptr ? type_name : PyWrpIdTraceBack_Unknown,
-                 message != nullptr ? message : PyWrpIdTraceBack_Unknown);
+    PyErr_Format(PyExc_RuntimeError, "Proxy error(%U): %U", text_or_unknown(type_name), text_or_unknown(message));
     Py_XDECREF(type_name);
     Py_XDECREF(message);
 }

@@ -6,8 +6,20 @@
 
 namespace tovrin {
 
-int fn_conv_py_string_to_clr_string_value(PyObject* object, PyStringArg* arg) {
+int fn_conv_py_string_to_clr_string(PyObject* object, PyStringArg* arg) noexcept {
+    if (object == Py_None) {
+        arg->length = -1;
+        return 1;
+    }
+    if (PyUnicode_Check(object)) return fn_conv_py_string_to_clr_string_value(object, arg);
+    PyErr_Format(PyExc_TypeError, "can't build String from '%s'", Py_TYPE(object)->tp_name);
+    return 0;
+}
+
+int fn_conv_py_string_to_clr_string_value(PyObject* object, PyStringArg* arg) noexcept {
+    // Legacy (wide-char) strings have no compact storage until made ready.
     if (PyUnicode_READY(object) < 0) {
+        PyErr_Clear();
         PyErr_SetString(PyExc_TypeError, "unicode object is not ready");
         return 0;
     }
@@ -22,8 +34,14 @@ int fn_conv_py_string_to_clr_string_value(PyObject* object, PyStringArg* arg) {
     return 1;
 }
 
+int fn_read_py_string(PyObject* object, PyStringArg* arg) noexcept {
+    return fn_conv_py_string_to_clr_string_value(object, arg);
+}
+
 std::u16string* fn_create_u16_buffer(const char16_t* units, int32_t count) noexcept {
     try {
+        // The managed side never passes a negative count or a null pointer with
+        // units to copy; should it, an empty string is safer than a wild read.
         if (count <= 0 || units == nullptr) return new std::u16string();
         return new std::u16string(units, static_cast<size_t>(count));
     } catch (const std::bad_alloc&) {

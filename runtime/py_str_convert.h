@@ -11,15 +11,23 @@
 
 namespace tovrin {
 
-// A view of a Python string's storage. length -1 stands for None.
+// A view of a Python string's storage, valid while the string lives. length -1
+// stands for None; callers start from that state so that an optional string
+// argument that was not given reaches the managed side as None.
 struct PyStringArg {
     int32_t length = -1;
     int32_t width = 0;  // bytes per code point: 1, 2 or 4
     const void* data = nullptr;
 };
 
+// Argument converter: None, or a str (or subclass). 1, or 0 with TypeError set.
+int fn_conv_py_string_to_clr_string(PyObject* object, PyStringArg* arg) noexcept;
+
 // Describes a `str` (no None, no type test); 1, or 0 with TypeError set.
-int fn_conv_py_string_to_clr_string_value(PyObject* object, PyStringArg* arg);
+int fn_conv_py_string_to_clr_string_value(PyObject* object, PyStringArg* arg) noexcept;
+
+// Read-table callback; the managed side calls it only for objects known to be str.
+int fn_read_py_string(PyObject* object, PyStringArg* arg) noexcept;
 
 // Callbacks handed to the managed side at start-up.
 std::u16string* fn_create_u16_buffer(const char16_t* units, int32_t count) noexcept;

@@ -1,0 +1,57 @@
+#include "runtime/py_float_convert.h"
+
+namespace tovrin {
+
+namespace {
+
+template <class T>
+struct ManagedFloat;
+template <> struct ManagedFloat<float> { static constexpr const char* name = "Single"; };
+template <> struct ManagedFloat<double> { static constexpr const char* name = "Double"; };
+
+// Ints that fit 64 bits only: the managed side gets no silently rounded huge value.
+int read_int(PyObject* object, double* number) {
+    long long read = PyLong_AsLongLong(object);
+    if (!(read == -1 && PyErr_Occurred())) {
+        *number = static_cast<double>(read);
+        return 1;
+    }
+    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) return 0;
+    PyErr_Clear();
+    unsigned long long unsigned_read = PyLong_AsUnsignedLongLong(object);
+    if (unsigned_read == static_cast<unsigned long long>(-1) && PyErr_Occurred()) return 0;
+    *number = static_cast<double>(unsigned_read);
+    return 1;
+}
+
+}  // namespace
+
+template <class T>
+int fn_conv_py_float_to_clr_float(PyObject* object, T* value) noexcept {
+    double number = 0.0;
+    if (PyFloat_Check(object)) {
+        number = PyFloat_AS_DOUBLE(object);
+    } else if (PyLong_Check(object) && !PyBool_Check(object)) {
+        if (!read_int(object, &number)) return 0;
+    } else {
+        PyErr_Format(PyExc_TypeError, "can't build '%s' from '%s'", ManagedFloat<T>::name, Py_TYPE(object)->tp_name);
+        return 0;
+    }
+    // IEEE rounding to single precision: beyond its range the value becomes an infinity.
+    *value = static_cast<T>(number);
+    return 1;
+}
+
+template int fn_conv_py_float_to_clr_float<float>(PyObject*, float*) noexcept;
+template int fn_conv_py_float_to_clr_float<double>(PyObject*, double*) noexcept;
+
+int fn_read_py_double(PyObject* object, double* value) noexcept {
+    double number = PyFloat_AsDouble(object);
+    if (number == -1.0 && PyErr_Occurred()) return 0;
+    *value = number;
+    return 1;
+}
+
+PyObject* fn_write_py_double(double value) noexcept { return PyFloat_FromDouble(value); }
+
+}  // namespace tovrin
