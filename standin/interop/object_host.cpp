@@ -9,6 +9,20 @@ namespace {
 
 constexpr const char* kType = "Tovrin.WrpGen.Interop.ObjectHost";
 
+// The other operand of the object members, as the handle converters of the
+// modules fill it: kind 0 a class, 1 a structure, and the handle; a null
+// handle stands for None.
+struct VariantArg {
+    std::int32_t kind;
+    void* value;
+};
+
+// The object a variant names; null for None (and for a record that is missing).
+ObjectRef operand(const void* variant) {
+    auto* arg = static_cast<const VariantArg*>(variant);
+    return arg ? object_of(arg->value) : nullptr;
+}
+
 // The object behind a handle; a managed NullReferenceException when there is none.
 ObjectRef target(void* handle) {
     ObjectRef object = object_of(handle);
@@ -16,9 +30,13 @@ ObjectRef target(void* handle) {
     return object;
 }
 
+// A scripted status other than success reports a failure without a value.
+bool scripted_failure(const Call& call) { return call.has_result && call.result != 1; }
+
 std::int32_t to_string(const char* method, void* handle, PyObj* out) {
     Call call = enter(kType, method, handle, Opaque{out});
     if (call.raised) return 0;
+    if (scripted_failure(call)) return static_cast<std::int32_t>(call.result);
     ObjectRef object = target(handle);
     if (!object) return 0;
     if (!out) {
@@ -39,18 +57,21 @@ std::int32_t hash_of(const char* method, void* handle) {
     return call.result_or(object->hash_code());
 }
 
-// The other operand arrives as a variant argument, which is not decoded here
-// yet: a live object is reported as not equal.
+// Object.Equals(other): nothing equals null.
 std::uint8_t equals_of(const char* method, void* handle, const void* other) {
     Call call = enter(kType, method, handle, Opaque{other});
     if (call.raised) return 0;
-    if (!target(handle)) return 0;
-    return call.result_or<std::uint8_t>(0);
+    ObjectRef object = target(handle);
+    if (!object) return 0;
+    if (call.has_result) return call.result_or<std::uint8_t>(0);
+    ObjectRef that = operand(other);
+    return that && object->equals(*that) ? 1 : 0;
 }
 
 std::int32_t type_of(const char* method, void* handle, void** out) {
     Call call = enter(kType, method, handle, Opaque{out});
     if (call.raised) return 0;
+    if (scripted_failure(call)) return static_cast<std::int32_t>(call.result);
     ObjectRef object = target(handle);
     if (!object) return 0;
     if (!out) {
@@ -72,14 +93,30 @@ std::int32_t IsTypeOf(void* type_handle, const void* variant) noexcept {
     Call call = enter(kType, "IsTypeOf", type_handle, Opaque{variant});
     if (call.raised) return 0;
     ObjectRef object = object_of(type_handle);
-    if (!object || !dynamic_cast<const TypeObject*>(object.get())) return -2;
-    return call.result_or<std::int32_t>(0);
+    auto* type = dynamic_cast<const TypeObject*>(object.get());
+    if (!type) return -2;
+    if (call.has_result) return call.result_or<std::int32_t>(0);
+    // The exact run-time type, as GetType() == type compares; null is of no type.
+    ObjectRef that = operand(variant);
+    return that && &that->type() == &type->represented() ? 1 : 0;
 }
 
 std::int32_t GetTypeName(const void* variant, PyObj* out) noexcept {
     Call call = enter(kType, "GetTypeName", Opaque{variant}, Opaque{out});
     if (call.raised) return 0;
-    return 0;
+    ObjectRef object = operand(variant);
+    if (!object) {
+        raise_null_reference();
+        return 0;
+    }
+    if (!out) {
+        raise_managed("System.ArgumentNullException", "Value cannot be null.");
+        return 0;
+    }
+    PyObj name = build_str(object->type().full_name());
+    if (!name) return 0;
+    *out = name;
+    return 1;
 }
 
 std::int32_t GetObjType(void* h, void** out) noexcept { return type_of("GetObjType", h, out); }
