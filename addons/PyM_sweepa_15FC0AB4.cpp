@@ -34,17 +34,6 @@ PyModuleDef sweepa_definition = {
 
 PyObject* fail(int code) { return PyShlErr_ModulePyInitError(kModuleName, code); }
 
-// Adds a version attribute; the version object is released on failure.
-int add_version(PyObject* module, PyObject* name, int32_t major, int32_t minor, const char* text) {
-    PyObject* version = PyShVersionAttr_Create(major, minor, 0, 0, text);
-    if (version == nullptr) return -1;
-    if (PyModule_AddObject(module, PyUnicode_AsUTF8(name), version) < 0) {
-        Py_DECREF(version);
-        return -1;
-    }
-    return 0;
-}
-
 PyObject* init_sweepa() {
     if (fn_intern_identifiers() < 0) return nullptr;
     if (initialize_clr_host("3.1", "Tovrin.Sweepa", false, "tovrin", "sweepa") < 0) return fail(kCodeClrHost);
@@ -57,8 +46,11 @@ PyObject* init_sweepa() {
     if (PyShModule_AddType(module.get(), PyShVersionAttr_Type(), "_ModuleVersionType") < 0) {
         return fail(kCodeVersionType);
     }
-    if (add_version(module.get(), PyWrpIdOwn_Version, 22, 12, "22.12.0.0") < 0) return fail(kCodeVersion);
-    if (add_version(module.get(), PyWrpIdOwn_BackwardCompatibilityThreshold, 22, 6, "22.6.0.0") < 0) {
+    if (PyShModule_AddVersionAttr(module.get(), PyWrpIdOwn_Version, {22, 12, 0, 0}, "22.12.0.0") < 0) {
+        return fail(kCodeVersion);
+    }
+    if (PyShModule_AddVersionAttr(module.get(), PyWrpIdOwn_BackwardCompatibilityThreshold, {22, 6, 0, 0},
+                                  "22.6.0.0") < 0) {
         return fail(kCodeThreshold);
     }
     return module.release();

@@ -132,6 +132,17 @@ int PyShVersionAttr_Compare(const RefVersion* referenced, PyObject* version) {
 
 PyObject* PyShVersionAttr_GetView(PyObject* version) { return as_version(version)->view; }
 
+int PyShModule_AddVersionAttr(PyObject* module, PyObject* name, const RefVersion& version, const char* text) {
+    PyObject* object = PyShVersionAttr_Create(version.major, version.minor, version.patch, version.sub, text);
+    if (object == nullptr) return -1;
+    if (PyObject_SetAttr(module, name, object) < 0) {
+        Py_DECREF(object);
+        return -1;
+    }
+    Py_DECREF(object);
+    return 0;
+}
+
 bool PyShVersionAttr_Check(PyObject* object) {
     PyTypeObject* type = Py_TYPE(object);
     if (type == PyShVersionAttr_Type()) return true;

@@ -34,6 +34,10 @@ int PyShVersionAttr_Compare(const RefVersion* referenced, PyObject* version);
 
 PyObject* PyShVersionAttr_GetView(PyObject* version);  // borrowed
 
+// Adds a version object under the (interned) attribute name; the object is
+// released on failure. 0, or -1 with the error set.
+int PyShModule_AddVersionAttr(PyObject* module, PyObject* name, const RefVersion& version, const char* text);
+
 // Whether `object` has the version layout: an instance of this module's type or
 // of another module's `_ModuleVersionType`.
 bool PyShVersionAttr_Check(PyObject* object);

@@ -12,10 +12,12 @@ import subprocess
 
 import pytest
 
+import tovrin.kernova
 import tovrin.sweepa
 import tovrin_probe
 
-MODULES = {"PyInit_sweepa": tovrin.sweepa.__file__, "PyInit_tovrin_probe": tovrin_probe.__file__}
+MODULES = {"PyInit_sweepa": tovrin.sweepa.__file__, "PyInit_kernova": tovrin.kernova.__file__,
+           "PyInit_tovrin_probe": tovrin_probe.__file__}
 
 
 @pytest.mark.skipif(shutil.which("readelf") is None, reason="needs binutils' readelf")
