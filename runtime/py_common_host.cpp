@@ -49,6 +49,14 @@ int start(const char* version, const char* assembly, bool debug, const char* fam
     exchange->set_py_str_builder_callback(as_callback(&fn_conv_clr_string_to_py_string));
     exchange->set_py_unraisable_str_builder(as_callback(&fn_conv_clr_string_to_py_unraisable));
     exchange->set_py_obj_api_callbacks(m_py_obj_api_callbacks);
+    if (const ModuleCallbackTables* tables = tovrin_module_config.callback_tables) {
+        exchange->set_py_static_callbacks(tables->wrapper_callbacks ? tables->wrapper_callbacks() : nullptr);
+        // A module without generic instantiations hands over no table: the
+        // managed side addresses generic tables only for element types the
+        // module wraps.
+        exchange->set_py_generic_callbacks(tables->generic_callbacks ? tables->generic_callbacks() : nullptr);
+        exchange->set_py_bytes_builder_callback(as_callback(&fn_conv_clr_bytes_to_py_bytes));
+    }
     exchange->init_services();
 
     if (tovrin_module_config.check_object_host) {

@@ -4,11 +4,23 @@
 
 namespace tovrin {
 
+// The tables a module that carries the interop wrapper types hands over after
+// the object API. Reached through function pointers so that a module names
+// only the tables it has: the add-on modules link none of the callbacks.
+struct ModuleCallbackTables {
+    void*** (*wrapper_callbacks)();  // the nine wrapper callback tables
+    void*** (*generic_callbacks)();  // the module's generic item tables; null while it has none
+};
+
 struct ModuleConfig {
     const char* package_name;  // "tovrin.sweepa"
     const char* product;       // the module's word: "sweepa"
     const char* assembly;      // its managed wrapper assembly: "Tovrin.Sweepa"
     bool check_object_host;    // start-up fails when the object host cannot be bound
+    // Null: the add-on modules' hand-over, which stops after the object API.
+    // Otherwise the wrapper tables, the generic tables and the bytes builder
+    // follow it.
+    const ModuleCallbackTables* callback_tables = nullptr;
 };
 
 }  // namespace tovrin

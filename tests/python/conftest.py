@@ -6,8 +6,12 @@ import textwrap
 import pytest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-if HERE not in sys.path:
-    sys.path.insert(0, HERE)
+# The test helpers, and the stand-in of the platform package tovrin.streva
+# (a namespace portion that merges with the built tovrin package).
+TEST_PATHS = [HERE, os.path.join(HERE, "streva_standin")]
+for path in reversed(TEST_PATHS):
+    if path not in sys.path:
+        sys.path.insert(0, path)
 
 for variable in ("NETCORE_WRAPPER_NETCORE_DIR_tovrin", "NETCORE_WRAPPER_ASSEMBLY_DIR_tovrin"):
     if variable not in os.environ:
@@ -31,7 +35,7 @@ class Isolated:
     def __call__(self, code, env=None, **extra_env):
         environment = dict(os.environ)
         environment["PYTHONPATH"] = os.pathsep.join(
-            [HERE] + [p for p in environment.get("PYTHONPATH", "").split(os.pathsep) if p])
+            TEST_PATHS + [p for p in environment.get("PYTHONPATH", "").split(os.pathsep) if p])
         environment.update(env or {})
         environment.update(extra_env)
         result = subprocess.run(
