@@ -1,5 +1,7 @@
 #include "runtime/py_wrapper_callbacks.h"
 
+#include "runtime/py_array_conv.h"
+#include "runtime/py_arrlist_conv.h"
 #include "runtime/py_bool_convert.h"
 #include "runtime/py_buffer_convert.h"
 #include "runtime/py_char_convert.h"
@@ -7,6 +9,7 @@
 #include "runtime/py_dec_convert.h"
 #include "runtime/py_float_convert.h"
 #include "runtime/py_genesis_conv.h"
+#include "runtime/py_ilist_conv.h"
 #include "runtime/py_long_convert.h"
 #include "runtime/py_oiter_clbk.h"
 #include "runtime/py_olist_clbk.h"
@@ -63,16 +66,15 @@ void* m_py_ucol_callbacks[11] = {
     clbk(&fn_clbk_ucol_get_unicode_bytes),
 };
 
-// Slots 8 to 10 write managed lists, array lists and arrays into Python lists;
-// they belong with the list and array wrapper types and stay empty until a
-// module carries those.
+// Slots 8 to 10 wrap managed lists, array lists and arrays handed back to
+// Python; they live with the list and array wrapper types.
 void* m_py_olist_callbacks[11] = {
-    clbk(&fn_clbk_olist_get_item), clbk(&fn_clbk_olist_set_item),
-    clbk(&fn_clbk_olist_add),      clbk(&fn_clbk_olist_insert),
-    clbk(&fn_clbk_olist_remove),   clbk(&fn_clbk_olist_contains),
-    clbk(&fn_clbk_olist_index_of), clbk(&fn_clbk_olist_set_fast_item),
-    nullptr,                       nullptr,
-    nullptr,
+    clbk(&fn_clbk_olist_get_item),         clbk(&fn_clbk_olist_set_item),
+    clbk(&fn_clbk_olist_add),              clbk(&fn_clbk_olist_insert),
+    clbk(&fn_clbk_olist_remove),           clbk(&fn_clbk_olist_contains),
+    clbk(&fn_clbk_olist_index_of),         clbk(&fn_clbk_olist_set_fast_item),
+    clbk(&fn_clbk_olist_write_clr_ilist),  clbk(&fn_clbk_olist_write_clr_arrlist),
+    clbk(&fn_clbk_olist_write_clr_array),
 };
 
 void* m_py_oseq_callbacks[3] = {

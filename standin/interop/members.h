@@ -11,4 +11,16 @@ namespace tovrin_standin::interop {
 const std::vector<Member>& exchange_host_members();
 const std::vector<Member>& object_host_members();
 
+// The SiApi kinds: one list per kind (si_<kind>.cpp).
+const std::vector<Member>& si_disposable_members();
+const std::vector<Member>& si_enumerator_members();
+const std::vector<Member>& si_enumerable_members();
+const std::vector<Member>& si_stream_members();
+const std::vector<Member>& si_collection_members();
+const std::vector<Member>& si_list_members();
+const std::vector<Member>& si_array_members();
+const std::vector<Member>& si_array_list_members();
+const std::vector<Member>& si_collection_base_members();
+const std::vector<Member>& si_read_only_collection_base_members();
+
 } // namespace tovrin_standin::interop

@@ -36,7 +36,10 @@ private:
     void add_interop_locked() {
         if (m_interop_added) return;
         m_interop_added = true;
-        for (const auto* table : {&exchange_host_members(), &object_host_members()})
+        for (const auto* table : {&exchange_host_members(), &object_host_members(), &si_disposable_members(),
+                                  &si_enumerator_members(), &si_enumerable_members(),
+                                  &si_stream_members(), &si_collection_members(), &si_list_members(), &si_array_members(), &si_array_list_members(),
+                                  &si_collection_base_members(), &si_read_only_collection_base_members()})
             for (const Member& m : *table) m_types[m.type][m.method] = m.function;
     }
 

@@ -1,0 +1,109 @@
+// The sequence protocols of the list-like interop wrappers (lists, collection
+// bases, arrays and array lists): indexing with negative indices, slices with
+// any step, slice assignment and deletion, concatenation and repetition into
+// new Python lists, extension and the list methods.
+//
+// The kinds differ only in which delegates answer, so each describes its
+// managed list by a table of delegate calls and passes it with the wrapper.
+// A kind without growth (an array) leaves the growing and shrinking calls
+// null; the operations that need them are then not offered by its type.
+//
+// Indices, counts and steps cross to the managed side as signed 32-bit
+// values. A Python index that does not fit raises IndexError and a count
+// OverflowError before any managed call, so no value is ever cut to its low
+// bits.
+#pragma once
+
+#include <Python.h>
+
+#include <cstdint>
+
+namespace tovrin {
+
+struct VariantArg;
+
+// The delegates of one list-like kind. Statuses are those of the managed
+// list members: 0 done, 2 index out of range ("Pop" adds 1 for an empty
+// list), anything else a failure whose managed exception is pending. Items
+// handed out are new references.
+struct PyAolOps {
+    int32_t (*sq_length)(void* handle);
+    int32_t (*sq_getitem)(void* handle, int32_t index, PyObject** item);
+    PyObject* (*sq_getitem_nocheck)(void* handle, int32_t index);
+    int32_t (*sq_setitem)(void* handle, int32_t index, const VariantArg* value);
+    void (*sq_setitem_nocheck)(void* handle, int32_t index, const VariantArg* value);
+    int32_t (*sq_contains)(void* handle, const VariantArg* value);
+    int32_t (*count_of)(void* handle, const VariantArg* value);
+    int32_t (*index_by)(void* handle, int32_t start_given, int32_t start, int32_t stop_given, int32_t stop,
+                        const VariantArg* value);
+    void (*reverse)(void* handle);
+    void (*sort)(void* handle, int32_t reverse);
+    // 1 when the managed side copied the whole source itself.
+    int32_t (*mp_set_items)(void* handle, const VariantArg* source, int32_t start, int32_t count, int32_t step);
+    // Growing and shrinking; null for a kind of fixed size.
+    int32_t (*remove_at)(void* handle, int32_t index);
+    void (*mp_remove_items)(void* handle, int32_t start, int32_t count, int32_t step);
+    void (*add)(void* handle, const VariantArg* value);
+    void (*insert)(void* handle, int32_t index, const VariantArg* value);
+    int32_t (*remove)(void* handle, const VariantArg* value);
+    int32_t (*pop)(void* handle, int32_t index_given, int32_t index, PyObject** item);
+    void (*clear)(void* handle);
+    int32_t (*sq_inplace_concat)(void* handle, const VariantArg* source);
+    void (*sq_inplace_repeat)(void* handle, int32_t count);
+};
+
+// Fills places of a new result list with a wrapper's own items: item i goes to
+// places i, i + n, ..., i + (copies - 1)·n, one reference each. 0, or -1 with
+// an error set (the list is then released by the caller).
+using PyAolFill = int (*)(const void* context, PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies);
+
+// ---- building blocks -------------------------------------------------------------
+
+// The length through the kind's "SqLength": 0 with *n set, or -1.
+int fn_aol_length(int32_t (*sq_length)(void*), PyObject* self, Py_ssize_t* n) noexcept;
+
+// Fails the operation after a delegate reported failure: keeps the managed
+// exception that is pending, or raises SystemError naming the member when
+// nothing is pending. Returns -1.
+int fn_aol_delegate_failed(const char* member) noexcept;
+
+// x + other and x * k into new lists allocated once at their final size; the
+// wrapper's own items come from `fill`.
+PyObject* fn_aol_concat_with(PyObject* self, Py_ssize_t n, PyObject* other, PyAolFill fill,
+                             const void* context) noexcept;
+PyObject* fn_aol_repeat_with(PyObject* self, Py_ssize_t n, Py_ssize_t k, PyAolFill fill,
+                             const void* context) noexcept;
+
+// The wrapper handle of a managed source (a wrapper of any module) as the
+// bulk delegates take it; false for anything else.
+bool fn_aol_wrapper_source(PyObject* object, VariantArg* source) noexcept;
+
+// ---- slots -----------------------------------------------------------------------
+
+Py_ssize_t fn_aol_sq_length(const PyAolOps& ops, PyObject* self) noexcept;
+PyObject* fn_aol_sq_item(const PyAolOps& ops, PyObject* self, Py_ssize_t index) noexcept;
+int fn_aol_sq_ass_item(const PyAolOps& ops, PyObject* self, Py_ssize_t index, PyObject* value) noexcept;
+int fn_aol_sq_contains(const PyAolOps& ops, PyObject* self, PyObject* value) noexcept;
+PyObject* fn_aol_sq_concat(const PyAolOps& ops, PyObject* self, PyObject* other) noexcept;
+PyObject* fn_aol_sq_repeat(const PyAolOps& ops, PyObject* self, Py_ssize_t k) noexcept;
+PyObject* fn_aol_sq_inplace_concat(const PyAolOps& ops, PyObject* self, PyObject* other) noexcept;
+PyObject* fn_aol_sq_inplace_repeat(const PyAolOps& ops, PyObject* self, Py_ssize_t k) noexcept;
+PyObject* fn_aol_mp_subscript(const PyAolOps& ops, PyObject* self, PyObject* key) noexcept;
+int fn_aol_mp_ass_subscript(const PyAolOps& ops, PyObject* self, PyObject* key, PyObject* value) noexcept;
+
+// ---- methods (the argument forms of the Python list methods) ----------------------
+
+PyObject* fn_aol_append(const PyAolOps& ops, PyObject* self, PyObject* value) noexcept;
+PyObject* fn_aol_insert(const PyAolOps& ops, PyObject* self, PyObject* args) noexcept;
+PyObject* fn_aol_extend(const PyAolOps& ops, PyObject* self, PyObject* iterable) noexcept;
+PyObject* fn_aol_remove(const PyAolOps& ops, PyObject* self, PyObject* value) noexcept;
+PyObject* fn_aol_pop(const PyAolOps& ops, PyObject* self, PyObject* args) noexcept;
+PyObject* fn_aol_clear(const PyAolOps& ops, PyObject* self) noexcept;
+PyObject* fn_aol_index(const PyAolOps& ops, PyObject* self, PyObject* args) noexcept;
+PyObject* fn_aol_count(const PyAolOps& ops, PyObject* self, PyObject* value) noexcept;
+PyObject* fn_aol_contains(const PyAolOps& ops, PyObject* self, PyObject* value) noexcept;
+PyObject* fn_aol_sort(const PyAolOps& ops, PyObject* self, PyObject* args, PyObject* kwargs) noexcept;
+PyObject* fn_aol_reverse(const PyAolOps& ops, PyObject* self) noexcept;
+PyObject* fn_aol_copy(const PyAolOps& ops, PyObject* self) noexcept;
+
+}  // namespace tovrin

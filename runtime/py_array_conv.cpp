@@ -1,0 +1,150 @@
+#include "runtime/py_array_conv.h"
+
+#include "runtime/py_array_host.h"
+#include "runtime/py_array_seq_protocol.h"
+#include "runtime/py_class_kind_conv.h"
+#include "runtime/py_common_wrappers.h"
+#include "runtime/py_genesis_conv.h"
+#include "runtime/py_iterable_conv.h"
+#include "runtime/py_type_protocol.h"
+
+namespace tovrin {
+
+namespace {
+
+using Host = PyHost_ph_Array;
+namespace seq = array_seq;
+
+// Own host, then the enumerable host that iteration uses; computed once.
+const PyHostState& wrpPye_tybm_get_aggregate_host_state() {
+    static const PyHostState state =
+        wrpPye_build_host_state(&wrpPye_own_host_failed<Host>, {&wrpPye_is_not_valid_iterable});
+    return state;
+}
+
+struct ArrayKind {
+    static PyTypeObject* type() { return &wrpPye_tyds_ArrayWrapper; }
+    static const PyHostState& state() { return wrpPye_tybm_get_aggregate_host_state(); }
+    static const Host* host() { return Host::get_instance(); }
+    static constexpr bool kClassLike = true;
+    static constexpr const char* kValueName = "Array";
+};
+
+PyObject* wrpPye_tybm_tp_new(PyTypeObject* type, PyObject*, PyObject*) noexcept {
+    return wrpPye_new_interop_object(type, ArrayKind::state());
+}
+
+// An array keeps its length: nothing is ever removed from it.
+int refuse_removal() {
+    PyErr_SetString(PyExc_ValueError, "elements removing not supported");
+    return -1;
+}
+int delete_index(PyObject*, int32_t) { return refuse_removal(); }
+int delete_slice(PyObject*, const seq::SliceRange&) { return refuse_removal(); }
+
+TOVRIN_INTEROP_CAST_FUNCTIONS(array, ArrayKind)
+
+PyObject* wrpPye_bltp_array_index(PyObject* self, PyObject* args) noexcept { return seq::index<Host>(self, args); }
+PyObject* wrpPye_bltp_array_count(PyObject* self, PyObject* value) noexcept { return seq::count<Host>(self, value); }
+PyObject* wrpPye_bltp_array_sort(PyObject* self, PyObject* args, PyObject* kwargs) noexcept {
+    return seq::sort<Host>(self, args, kwargs);
+}
+PyObject* wrpPye_bltp_array_reverse(PyObject* self, PyObject* unused) noexcept {
+    return seq::reverse<Host>(self, unused);
+}
+PyObject* wrpPye_bltp_array_copy(PyObject* self, PyObject* unused) noexcept { return seq::copy<Host>(self, unused); }
+PyObject* wrpPye_bltp_array_contains(PyObject* self, PyObject* value) noexcept {
+    return seq::contains<Host>(self, value);
+}
+
+PyMethodDef wrpPye_array_methods[] = {
+    {"index", wrpPye_bltp_array_index, METH_VARARGS, nullptr},
+    {"count", wrpPye_bltp_array_count, METH_O, nullptr},
+    {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(wrpPye_bltp_array_sort)),
+     METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"reverse", wrpPye_bltp_array_reverse, METH_NOARGS, nullptr},
+    {"copy", wrpPye_bltp_array_copy, METH_NOARGS, nullptr},
+    {"contains", wrpPye_bltp_array_contains, METH_O, nullptr},
+    TOVRIN_INTEROP_CAST_METHODS(array),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyGetSetDef wrpPye_array_getset[] = {
+    {const_cast<char*>("length"), wrpPye_bltp_array_length, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PySequenceMethods wrpPye_array_as_sequence = {
+    wrpPye_bltp_array_sq_length,    // sq_length
+    wrpPye_bltp_array_sq_concat,    // sq_concat
+    wrpPye_bltp_array_sq_repeat,    // sq_repeat
+    wrpPye_bltp_array_sq_item,      // sq_item
+    nullptr,                        // was_sq_slice
+    wrpPye_bltp_array_sq_ssitem,    // sq_ass_item
+    nullptr,                        // was_sq_ass_slice
+    wrpPye_bltp_array_sq_contains,  // sq_contains
+    nullptr,                        // no in-place forms: += and *= make new lists
+    nullptr,
+};
+
+PyMappingMethods wrpPye_array_as_mapping = {
+    wrpPye_bltp_array_sq_length,
+    wrpPye_bltp_array_mp_subscript,
+    wrpPye_bltp_array_mp_ssubscript,
+};
+
+PyTypeObject make_type() {
+    PyTypeObject type = new_static_type(module_type_name("_wrpgen._interop._ArrayWrapper"), sizeof(PyClrObject));
+    wrpPye_fill_interop_type_slots(&type);
+    type.tp_new = wrpPye_tybm_tp_new;
+    type.tp_iter = wrpPye_bltp_iterable_iter;
+    type.tp_as_sequence = &wrpPye_array_as_sequence;
+    type.tp_as_mapping = &wrpPye_array_as_mapping;
+    type.tp_methods = wrpPye_array_methods;
+    type.tp_getset = wrpPye_array_getset;
+    return type;
+}
+
+}  // namespace
+
+PyTypeObject wrpPye_tyds_ArrayWrapper = make_type();
+
+Py_ssize_t wrpPye_bltp_array_sq_length(PyObject* self) noexcept { return seq::sq_length<Host>(self); }
+PyObject* wrpPye_bltp_array_length(PyObject* self, void* closure) noexcept {
+    return seq::get_length<Host>(self, closure);
+}
+PyObject* wrpPye_bltp_array_sq_concat(PyObject* self, PyObject* other) noexcept {
+    return seq::sq_concat<Host>(self, other);
+}
+PyObject* wrpPye_bltp_array_sq_repeat(PyObject* self, Py_ssize_t count) noexcept {
+    return seq::sq_repeat<Host>(self, count);
+}
+PyObject* wrpPye_bltp_array_sq_item(PyObject* self, Py_ssize_t index) noexcept {
+    return seq::sq_item<Host>(self, index);
+}
+int wrpPye_bltp_array_sq_ssitem(PyObject* self, Py_ssize_t index, PyObject* value) noexcept {
+    return seq::sq_ass_item<Host, &delete_index>(self, index, value);
+}
+int wrpPye_bltp_array_sq_contains(PyObject* self, PyObject* value) noexcept {
+    return seq::sq_contains<Host>(self, value);
+}
+PyObject* wrpPye_bltp_array_mp_subscript(PyObject* self, PyObject* key) noexcept {
+    return seq::mp_subscript<Host>(self, key);
+}
+int wrpPye_bltp_array_mp_ssubscript(PyObject* self, PyObject* key, PyObject* value) noexcept {
+    return seq::mp_ass_subscript<Host, &delete_index, &delete_slice>(self, key, value);
+}
+
+int wrpPye_conv_py_to_clr_array(PyObject* object, VariantArg* arg) noexcept {
+    return wrpPye_conv_py_to_clr_class_kind<ArrayKind>(object, arg);
+}
+
+PyObject* fn_clbk_olist_write_clr_array(void* handle) noexcept {
+    return fn_py_clr_type_generic_new(handle, &wrpPye_tyds_ArrayWrapper);
+}
+
+bool wrpPye_is_not_valid_array(std::string& message) noexcept {
+    return wrpPye_read_host_state(ArrayKind::state(), message);
+}
+
+}  // namespace tovrin
