@@ -1,0 +1,138 @@
+// The stand-in side of generated wrapper assemblies: the records as the
+// managed side declares them, a managed array for the generic instantiations,
+// and the cast members every wrapper type has. Included by the generated
+// members and by the hand-written behaviour of an assembly.
+#pragma once
+
+#include "tovrin_standin/interop.h"
+#include "tovrin_standin/object_model.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tovrin_standin::generated {
+
+using namespace tovrin_standin::interop;
+
+struct VariantArg {
+    std::int32_t kind;
+    void* value;
+};
+static_assert(offsetof(VariantArg, value) == 8 && sizeof(VariantArg) == 16, "VariantArg layout");
+
+struct PyObjectOutArg {
+    void* handle;
+    std::uint64_t type_key;
+};
+
+struct PyCollectionArg {
+    std::int32_t kind;  // 0 class, 1 structure, 2 a Python object handed back
+    void* value;
+    std::uint64_t type_key;
+};
+
+// A managed array: a fixed number of elements of one element type.
+class ArrayObject : public Object {
+public:
+    ArrayObject(const RuntimeType& type, std::vector<Value> items) : Object(type), m_items(std::move(items)) {}
+    std::vector<Value>& items() { return m_items; }
+    ObjectRef clone() const override { return std::make_shared<ArrayObject>(*this); }
+
+private:
+    std::vector<Value> m_items;
+};
+
+// "<element>[]" derived from System.Array.
+inline const RuntimeType& array_type_of(const std::string& element) {
+    TypeInfo info;
+    info.full_name = element + "[]";
+    info.base_name = "System.Array";
+    return define_type(info);
+}
+
+inline void* new_array(const std::string& element, std::vector<Value> items) {
+    return new_handle(std::make_shared<ArrayObject>(array_type_of(element), std::move(items)));
+}
+
+// The object behind a handle, or a managed NullReferenceException.
+inline ObjectRef live(const void* handle) {
+    ObjectRef object = object_of(handle);
+    if (!object) raise_null_reference();
+    return object;
+}
+
+// A handle to `object` seen as a type: a boxed copy for a structure.
+inline void* as_target(const ObjectRef& object) {
+    return object->type().is_value_type() ? new_handle(object->clone()) : new_handle(object);
+}
+
+// A scripted status: the native side ignores the out handle of a failed
+// cast, so one made here must not stay live.
+inline std::int32_t scripted(const Call& call, std::int32_t status, void** out) {
+    if (!call.has_result) return status;
+    auto forced = static_cast<std::int32_t>(call.result);
+    if (forced == 0 && *out) {
+        free_handle(*out);
+        *out = nullptr;
+    }
+    return forced;
+}
+
+// The cast members of a wrapper type over `Target`.
+template <const RuntimeType& (*Target)(), const char* const* Host>
+struct CastMembers {
+    static std::int32_t TypeOf(void** out) noexcept {
+        Call call = enter(*Host, "btp_TypeOf", Opaque{out});
+        if (call.raised) return 0;
+        *out = new_handle(make_type_object(Target()));
+        return scripted(call, 1, out);
+    }
+
+    static std::int32_t cast(const char* method, const void* source, void** out, bool as) {
+        Call call = enter(*Host, method, Opaque{source}, Opaque{out});
+        if (call.raised) return -1;
+        std::int32_t status = 1;
+        if (source) {
+            ObjectRef object = live(source);
+            if (!object) return -1;
+            if (object->type().is_assignable_to(Target())) *out = as_target(object);
+            else if (!as) status = 0;  // "as" gives null instead of failing
+        }
+        return scripted(call, status, out);
+    }
+
+    static std::int32_t CastTo(const VariantArg* arg, void** out) noexcept {
+        return cast("btp_CastTo", arg->value, out, false);
+    }
+    static std::int32_t CastAs(void* handle, void** out) noexcept { return cast("btp_CastAs", handle, out, true); }
+    static std::int32_t CastAsVariant(const VariantArg* arg, void** out) noexcept {
+        return cast("btp_CastAs", arg->value, out, true);
+    }
+
+    static std::int32_t assignable(const void* handle) {
+        Call call = enter(*Host, "btp_IsAssignable", handle);
+        if (call.raised) return 0;
+        ObjectRef object = object_of(handle);
+        return call.result_or<std::int32_t>(object && object->type().is_assignable_to(Target()) ? 1 : 0);
+    }
+    static std::int32_t IsAssignable(void* handle) noexcept { return assignable(handle); }
+    static std::int32_t IsAssignableVariant(const VariantArg* arg) noexcept { return assignable(arg->value); }
+
+    static std::int32_t ReInterpretObj(void* handle, void** out) noexcept {
+        Call call = enter(*Host, "btp_ReInterpretObj", handle, Opaque{out});
+        if (call.raised) return 0;
+        if (handle) {
+            ObjectRef object = object_of(handle);
+            if (!object || !object->type().is_assignable_to(Target())) {
+                raise_managed("System.InvalidCastException", "Specified cast is not valid.");
+                return 0;
+            }
+            *out = as_target(object);
+        }
+        return scripted(call, 1, out);
+    }
+};
+
+}  // namespace tovrin_standin::generated

@@ -1,0 +1,117 @@
+"""Value kinds: how an argument of a kind is held, converted and passed, and how
+a result of a kind comes back, on the module side and on the stand-in side.
+
+Model types (classes of the module) and generic arrays (`T[]`) are kinds too;
+`resolve_arg` and `resolve_result` turn a kind name into one of the records
+below for a given module.
+"""
+
+from __future__ import annotations
+
+from dataclasses import dataclass
+from typing import Optional
+
+
+@dataclass(frozen=True)
+class ArgKind:
+    target: str        # C++ type of the argument record (declared zeroed)
+    converter: str     # converter function (typed; wrapped with fn_conv_element)
+    passing: str       # how the delegate receives it: "{t}" is the record's name
+    c_param: str       # the delegate's parameter type on the module side
+    standin: str       # the same parameter as the stand-in declares it
+    init: str = "{{}}"  # initialiser of the record
+
+
+@dataclass(frozen=True)
+class ResultKind:
+    c_return: str                  # what the delegate returns ("void" with an out record)
+    standin_return: str
+    convert: str                   # expression over "{r}" giving a new reference
+    out: Optional[str] = None      # C++ type of an out record the delegate fills
+    out_standin: Optional[str] = None
+    # What to release when an error is pending after the call.
+    release: str = ""
+    ready_object: bool = False     # a Python object made by the managed side
+    handle: bool = False
+
+
+_INTS = {
+    "int": ("int32_t", "fn_conv_py_long_to_clr_int32", "PyLong_FromLong({r})", "std::int32_t"),
+    "int8": ("int8_t", "fn_conv_py_long_to_clr_int8", "PyLong_FromLong({r})", "std::int8_t"),
+    "int16": ("int16_t", "fn_conv_py_long_to_clr_int16", "PyLong_FromLong({r})", "std::int16_t"),
+    "int64": ("int64_t", "fn_conv_py_long_to_clr_int64", "PyLong_FromLongLong({r})", "std::int64_t"),
+    "uint8": ("uint8_t", "fn_conv_py_ulong_to_clr_uint8", "PyLong_FromUnsignedLong({r})", "std::uint8_t"),
+    "uint16": ("uint16_t", "fn_conv_py_ulong_to_clr_uint16", "PyLong_FromUnsignedLong({r})", "std::uint16_t"),
+    "uint32": ("uint32_t", "fn_conv_py_ulong_to_clr_uint32", "PyLong_FromUnsignedLong({r})", "std::uint32_t"),
+    "uint64": ("uint64_t", "fn_conv_py_ulong_to_clr_uint64", "PyLong_FromUnsignedLongLong({r})",
+               "std::uint64_t"),
+}
+
+ARGS = {
+    "str": ArgKind("PyStringArg", "fn_conv_py_string_to_clr_string", "&{t}", "const PyStringArg*",
+                   "const StringArg*"),
+    "bool": ArgKind("bool", "fn_conv_py_bool_to_clr_bool", "{t}", "bool", "bool", "false"),
+    "UUID": ArgKind("uint8_t", "fn_conv_py_uuid_to_clr_guid", "{t}", "const uint8_t*", "const std::uint8_t*"),
+    "object": ArgKind("VariantArg", "fn_conv_py_variant_to_clr_variant", "&{t}", "const VariantArg*",
+                      "const VariantArg*"),
+    "char": ArgKind("uint16_t", "fn_conv_py_string_to_clr_char", "{t}", "uint16_t", "std::uint16_t", "0"),
+    "float": ArgKind("double", "fn_conv_py_float_to_clr_float<double>", "{t}", "double", "double", "0"),
+}
+for _name, (_c, _conv, _py, _s) in _INTS.items():
+    ARGS[_name] = ArgKind(_c, _conv, "{t}", _c, _s, "0")
+
+RESULTS = {
+    "bool": ResultKind("uint8_t", "bool", "PyBool_FromLong({r} != 0)"),
+    "char": ResultKind("uint16_t", "std::uint16_t", "fn_conv_clr_char_to_py_string({r})"),
+    "float": ResultKind("double", "double", "PyFloat_FromDouble({r})"),
+    "ready": ResultKind("PyObject*", "PyObj", "{r}", release="Py_XDECREF({r})", ready_object=True),
+    "UUID": ResultKind("void", "void", "fn_conv_clr_guid_to_py_uuid({r})", out="uint8_t[16]",
+                       out_standin="std::uint8_t*"),
+    "btpobj": ResultKind("void", "void", "fn_conv_clr_btpobj_to_py_btpobj(&{r}, {declared})",
+                         out="PyCollectionArg", out_standin="PyCollectionArg*",
+                         release="pyg_release_collection_arg({r})"),
+}
+RESULTS["str"] = RESULTS["ready"]
+for _name, (_c, _conv, _py, _s) in _INTS.items():
+    RESULTS[_name] = ResultKind(_c, _s, _py)
+
+def element_id(module, element: str) -> Optional[str]:
+    """The identifier of the module's array instantiation of `element`."""
+    return dict(module.arrays).get(element)
+
+
+def is_known(module, kind: str, result: bool) -> bool:
+    if kind.endswith("[]"):
+        return element_id(module, kind[:-2]) is not None
+    if module.find(kind):
+        return True
+    return kind in (RESULTS if result else ARGS)
+
+
+def resolve_arg(module, kind: str) -> ArgKind:
+    if kind.endswith("[]"):
+        eid = element_id(module, kind[:-2])
+        return ArgKind("VariantArg", "wrpPygn_conv_py_to_clr_array_%s" % eid, "&{t}", "const VariantArg*",
+                       "const VariantArg*")
+    t = module.find(kind)
+    if t is None:
+        return ARGS[kind]
+    conv = "wrpPy_conv_py_to_clr_%s_%s" % (t.host, t.name)
+    if t.converter == "variant" or t.kind in ("interface", "structure"):
+        return ArgKind("VariantArg", conv, "&{t}", "const VariantArg*", "const VariantArg*")
+    if t.converter in ("type_of", "as_uni_enum"):
+        return ArgKind("PyInterimArgBuilder", conv, "{t}.value()", "void*", "void*", "")
+    return ArgKind("void*", conv, "{t}", "void*", "void*", "nullptr")
+
+
+def resolve_result(module, kind: str) -> ResultKind:
+    release_handle = "pyg_release_handle({r})"
+    if kind.endswith("[]"):
+        eid = element_id(module, kind[:-2])
+        return ResultKind("void*", "void*", "fn_conv_clr_clsobj_to_py_clsobj({r}, &wrpPygn_tyds_array_%s)" % eid,
+                          release=release_handle, handle=True)
+    t = module.find(kind)
+    if t is None:
+        return RESULTS[kind]
+    return ResultKind("void*", "void*", "wrpPy_conv_clr_to_py_%s_%s({r})" % (t.host, t.name),
+                      release=release_handle, handle=True)

@@ -1,0 +1,297 @@
+"""The API model: frozen records parsed from api/<module>/*.yaml.
+
+A namespace file lists types; every member of a type is one line of the
+signature notation (see README.md). Everything the templates need is either a
+field stored literally from the model or derived here, in one place.
+"""
+
+from __future__ import annotations
+
+import re
+from dataclasses import dataclass, field
+from pathlib import Path
+from typing import Optional
+
+import yaml
+
+
+class ModelError(Exception):
+    """A fault in the model data, reported with the file and the member."""
+
+
+KINDS = ("class", "abstract", "interface", "structure", "static")
+CONVERTERS = ("handle", "type_of", "as_uni_enum", "variant")
+
+
+@dataclass(frozen=True)
+class Param:
+    name: str           # the keyword, stored literally
+    kind: str           # a value kind (kinds.py) or a model type name
+    by_ref: bool = False
+
+
+@dataclass(frozen=True)
+class Overload:
+    """One managed overload: one delegate."""
+    py_name: str
+    managed: str
+    number: int          # NNN of the delegate, per managed name in binding order
+    static: bool
+    params: tuple[Param, ...]
+    result: Optional[str]  # None: no result
+
+    @property
+    def delegate(self) -> str:
+        return "call_%03d_%s" % (self.number, self.managed)
+
+
+@dataclass(frozen=True)
+class Method:
+    """A Python-visible method: one overload, or a group tried in order."""
+    py_name: str
+    static: bool
+    overloads: tuple[Overload, ...]
+    mixed: bool = False  # the same Python name exists as static and instance member
+
+    @property
+    def is_group(self) -> bool:
+        return len(self.overloads) > 1
+
+    @property
+    def has_params(self) -> bool:
+        return self.is_group or bool(self.overloads[0].params)
+
+
+@dataclass(frozen=True)
+class Constructor:
+    number: int
+    params: tuple[Param, ...]
+
+
+@dataclass(frozen=True)
+class Property:
+    py_name: str
+    managed: str
+    kind: str
+    writable: bool
+    static: bool
+
+    @property
+    def getter(self) -> str:
+        return ("getsa_" if self.static else "get_") + self.managed
+
+    @property
+    def setter(self) -> str:
+        return ("setsa_" if self.static else "set_") + self.managed
+
+
+@dataclass(frozen=True)
+class TypeDef:
+    name: str               # <C>, also the Python name
+    host: str               # <H>
+    wrapper: str            # the managed wrapper type's own suffix
+    namespace: str          # managed namespace
+    kind: str
+    base: Optional[str]
+    converter: str
+    cast_source: str        # "handle" or "variant"
+    capsule: bool
+    constructors: tuple[Constructor, ...]
+    methods: tuple[Method, ...]          # in binding order
+    properties: tuple[Property, ...]
+    static_properties: tuple[Property, ...]
+    depends: tuple[str, ...]             # further types checked after the base
+    expect: dict
+    source: str
+
+    @property
+    def managed_name(self) -> str:
+        return "%s.%s" % (self.namespace, self.name)
+
+    @property
+    def has_constructors(self) -> bool:
+        return bool(self.constructors)
+
+    @property
+    def cast_delegates(self) -> tuple[str, ...]:
+        if self.kind == "static":
+            return ("btp_TypeOf",)
+        if self.kind == "interface":
+            return ("btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable")
+        return ("btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable")
+
+    def delegates(self) -> list[str]:
+        """Every delegate name in binding order."""
+        names = ["ctor_%03d_%s" % (c.number, self.name) for c in self.constructors]
+        names += [o.delegate for m in self.methods for o in m.overloads]
+        for group in (self.properties, self.static_properties):
+            for p in group:
+                names.append(p.getter)
+                if p.writable:
+                    names.append(p.setter)
+        return names + list(self.cast_delegates)
+
+    def table_methods(self) -> list[Method]:
+        """Methods with an entry of their own in the method table (mixed
+        members are installed as descriptors instead)."""
+        return [m for m in self.methods if not m.mixed]
+
+    def mixed_pairs(self) -> list[tuple[Method, Method]]:
+        """(static, instance) method pairs that share one Python name."""
+        pairs = []
+        for m in self.methods:
+            if m.mixed and m.static:
+                inst = next(i for i in self.methods if i.mixed and not i.static and i.py_name == m.py_name)
+                pairs.append((m, inst))
+        return pairs
+
+    def method_table_size(self) -> int:
+        casts = 6  # _type_of, _cast_to, _cast_from, _reinterpret_obj, _cast_as, _is_assignable
+        get_type = 0 if any(m.py_name == "get_type" for m in self.methods) else 1
+        setters = sum(1 for p in self.static_properties if p.writable)
+        return len(self.table_methods()) + get_type + setters + casts
+
+
+@dataclass(frozen=True)
+class Module:
+    package: str            # "tovrin.mirrox"
+    word: str               # "mirrox"
+    builder: str            # the builder's digits
+    assembly: str
+    wrapper_namespace: str
+    version: tuple[int, ...]
+    threshold: tuple[int, ...]
+    types: tuple[TypeDef, ...]
+    root: Path
+    btpobj_declared: str = "Object"
+    arrays: tuple[tuple[str, str], ...] = ()   # (element kind, element identifier)
+
+    def wrapper_type_name(self, t: TypeDef) -> str:
+        ns = ".".join("WrpNs_" + part for part in self.wrapper_namespace.split("."))
+        return "%s.WrpCs_%s_%s" % (ns, t.name[:8], t.wrapper)
+
+    def find(self, name: str) -> Optional[TypeDef]:
+        return next((t for t in self.types if t.name == name), None)
+
+
+# ---- the signature notation --------------------------------------------------
+
+_IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
+_METHOD = re.compile(r"^(?P<static>static\s+)?(?P<py>%s)\s*=\s*(?P<managed>%s)\s*\((?P<params>.*)\)\s*"
+                     r"(?:->\s*(?P<result>\S+))?$" % (_IDENT, _IDENT))
+_PROPERTY = re.compile(r"^(?P<py>%s)\s*=\s*(?P<managed>%s)\s*:\s*(?P<kind>\S+)(?P<rw>\s+rw)?$" % (_IDENT, _IDENT))
+_CTOR = re.compile(r"^\((?P<params>.*)\)$")
+_PARAM = re.compile(r"^(?P<name>%s)\s*:\s*(?P<ref>ref\s+)?(?P<kind>\S+)$" % _IDENT)
+
+
+def _params(text: str, where: str) -> tuple[Param, ...]:
+    text = text.strip()
+    if not text:
+        return ()
+    params = []
+    for part in text.split(","):
+        m = _PARAM.match(part.strip())
+        if not m:
+            raise ModelError("%s: cannot read parameter '%s'" % (where, part.strip()))
+        params.append(Param(m["name"], m["kind"], bool(m["ref"])))
+    return tuple(params)
+
+
+def _lines(value) -> list:
+    """A member list: a block of lines (blank lines and # comments skipped)."""
+    if value is None:
+        return []
+    if isinstance(value, str):
+        value = value.splitlines()
+    return [str(v).strip() for v in value if str(v).strip() and not str(v).strip().startswith("#")]
+
+
+def _methods(lines: list, where: str) -> tuple[Method, ...]:
+    numbers: dict[str, int] = {}
+    groups: dict[tuple[str, bool], list[Overload]] = {}
+    order: list[tuple[str, bool]] = []
+    for line in lines:
+        m = _METHOD.match(str(line).strip())
+        if not m:
+            raise ModelError("%s: cannot read method '%s'" % (where, line))
+        number = numbers.get(m["managed"], 0)
+        numbers[m["managed"]] = number + 1
+        key = (m["py"], bool(m["static"]))
+        if key not in groups:
+            groups[key] = []
+            order.append(key)
+        elif order[-1] != key:
+            raise ModelError("%s: the overloads of '%s' are not adjacent" % (where, m["py"]))
+        groups[key].append(Overload(m["py"], m["managed"], number, key[1],
+                                    _params(m["params"], "%s %s" % (where, m["py"])), m["result"]))
+    names = [py for py, _ in order]
+    return tuple(Method(py, static, tuple(groups[(py, static)]), mixed=names.count(py) > 1)
+                 for py, static in order)
+
+
+def _properties(lines: list, static: bool, where: str) -> tuple[Property, ...]:
+    props = []
+    for line in lines:
+        m = _PROPERTY.match(str(line).strip())
+        if not m:
+            raise ModelError("%s: cannot read property '%s'" % (where, line))
+        props.append(Property(m["py"], m["managed"], m["kind"], bool(m["rw"]), static))
+    return tuple(props)
+
+
+def _constructors(lines: list, where: str) -> tuple[Constructor, ...]:
+    ctors = []
+    for number, line in enumerate(lines):
+        m = _CTOR.match(str(line).strip())
+        if not m:
+            raise ModelError("%s: cannot read constructor '%s'" % (where, line))
+        ctors.append(Constructor(number, _params(m["params"], where)))
+    return tuple(ctors)
+
+
+_TYPE_KEYS = {"name", "host", "wrapper", "kind", "base", "converter", "cast_source", "capsule",
+              "constructors", "methods", "properties", "static_properties", "depends", "expect"}
+
+
+def _type(raw: dict, namespace: str, source: str) -> TypeDef:
+    where = "%s: %s" % (source, raw.get("name", "?"))
+    unknown = set(raw) - _TYPE_KEYS
+    if unknown:
+        raise ModelError("%s: unknown keys %s" % (where, sorted(unknown)))
+    kind = raw.get("kind", "class")
+    default_source = "handle" if kind in ("class", "abstract", "static") else "variant"
+    return TypeDef(
+        name=raw["name"], host=str(raw["host"]), wrapper=str(raw["wrapper"]), namespace=namespace,
+        kind=kind, base=raw.get("base"), converter=raw.get("converter", "handle"),
+        cast_source=raw.get("cast_source", default_source), capsule=bool(raw.get("capsule", False)),
+        constructors=_constructors(_lines(raw.get("constructors")), where),
+        methods=_methods(_lines(raw.get("methods")), where),
+        properties=_properties(_lines(raw.get("properties")), False, where),
+        static_properties=_properties(_lines(raw.get("static_properties")), True, where),
+        depends=tuple(raw.get("depends", [])), expect=dict(raw.get("expect", {})), source=source)
+
+
+def _read(path: Path) -> dict:
+    try:
+        with open(path, encoding="utf-8") as f:
+            return yaml.safe_load(f)
+    except yaml.YAMLError as error:
+        raise ModelError("%s: %s" % (path.name, error)) from None
+
+
+def load(root: Path) -> Module:
+    """Reads api/<module>/module.yaml and its namespace files."""
+    root = Path(root)
+    top = _read(root / "module.yaml")
+    types = []
+    for ns in top["namespaces"]:
+        path = root / ("%s.yaml" % ns)
+        raw = _read(path)
+        if raw.get("namespace") != ns:
+            raise ModelError("%s: namespace is '%s', expected '%s'" % (path.name, raw.get("namespace"), ns))
+        types += [_type(t, ns, path.name) for t in raw.get("types", [])]
+    return Module(package=top["module"], word=top["word"], builder=str(top["builder"]),
+                  assembly=top["assembly"], wrapper_namespace=top["wrapper_namespace"],
+                  version=tuple(top["version"]), threshold=tuple(top["threshold"]),
+                  types=tuple(types), root=root, btpobj_declared=top.get("btpobj_declared", "Object"),
+                  arrays=tuple((str(k), str(v)) for k, v in top.get("arrays", {}).items()))

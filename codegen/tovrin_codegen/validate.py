@@ -1,0 +1,75 @@
+"""Checks of a loaded model; each fault names its file and member."""
+
+from __future__ import annotations
+
+import re
+
+from . import kinds
+from .model import CONVERTERS, KINDS, Module, ModelError
+
+_HEX8 = re.compile(r"^[0-9A-F]{8}$")
+
+
+def _unique(values, what, where, errors):
+    seen = set()
+    for v in values:
+        if v in seen:
+            errors.append("%s: duplicate %s '%s'" % (where, what, v))
+        seen.add(v)
+
+
+def validate(module: Module) -> None:
+    errors: list[str] = []
+    _unique([t.name for t in module.types], "type name", module.package, errors)
+    _unique([t.host for t in module.types], "host identifier", module.package, errors)
+    _unique([t.wrapper for t in module.types], "wrapper-type suffix", module.package, errors)
+    if not _HEX8.match(module.builder):
+        errors.append("%s: builder identifier '%s' is not eight upper-case hex digits"
+                      % (module.package, module.builder))
+    for t in module.types:
+        where = "%s: %s" % (t.source, t.name)
+        for digits, what in ((t.host, "host identifier"), (t.wrapper, "wrapper-type suffix")):
+            if not _HEX8.match(digits):
+                errors.append("%s: %s '%s' is not eight upper-case hex digits" % (where, what, digits))
+        if t.kind not in KINDS:
+            errors.append("%s: unknown kind '%s'" % (where, t.kind))
+        if t.converter not in CONVERTERS:
+            errors.append("%s: unknown converter '%s'" % (where, t.converter))
+        for name in ((t.base,) if t.base else ()) + t.depends:
+            if module.find(name) is None:
+                errors.append("%s: unknown type '%s'" % (where, name))
+        if t.constructors and t.kind in ("abstract", "interface", "static"):
+            errors.append("%s: a %s type has no constructors" % (where, t.kind))
+        _unique(t.delegates(), "delegate", where, errors)
+        py_names = [m.py_name for m in t.methods if not (m.mixed and not m.static)]
+        py_names += [p.py_name for p in t.properties + t.static_properties]
+        _unique(py_names, "Python member name", where, errors)
+        for m in t.methods:
+            if m.mixed and m.is_group and not m.static:
+                errors.append("%s: the instance form of mixed member '%s' must be a single overload"
+                              % (where, m.py_name))
+            for o in m.overloads:
+                _unique([p.name for p in o.params], "keyword", "%s.%s" % (where, m.py_name), errors)
+                for p in o.params:
+                    if not kinds.is_known(module, p.kind, result=False):
+                        errors.append("%s.%s: unknown argument kind '%s'" % (where, m.py_name, p.kind))
+                if o.result and not kinds.is_known(module, o.result, result=True):
+                    errors.append("%s.%s: unknown result kind '%s'" % (where, m.py_name, o.result))
+        for c in t.constructors:
+            for p in c.params:
+                if not kinds.is_known(module, p.kind, result=False):
+                    errors.append("%s: constructor: unknown argument kind '%s'" % (where, p.kind))
+        for p in t.properties + t.static_properties:
+            if not kinds.is_known(module, p.kind, result=True):
+                errors.append("%s.%s: unknown result kind '%s'" % (where, p.py_name, p.kind))
+            if p.writable and not kinds.is_known(module, p.kind, result=False):
+                errors.append("%s.%s: kind '%s' cannot be assigned" % (where, p.py_name, p.kind))
+        counts = {"delegates": len(t.delegates()), "method_table": t.method_table_size(),
+                  "properties": len(t.properties)}
+        for key, want in t.expect.items():
+            if key not in counts:
+                errors.append("%s: unknown count '%s'" % (where, key))
+            elif counts[key] != want:
+                errors.append("%s: %d %s, the type states %d" % (where, counts[key], key.replace("_", " "), want))
+    if errors:
+        raise ModelError("\n".join(errors))

@@ -1,0 +1,82 @@
+"""The generator's model checks: faults in model data are refused with the
+file and member named, before any code is written."""
+
+import os
+import sys
+import textwrap
+
+import pytest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "codegen"))
+
+from tovrin_codegen.model import ModelError, load  # noqa: E402
+from tovrin_codegen.validate import validate  # noqa: E402
+
+MODULE = """\
+module: tovrin.probe
+word: probe
+builder: 0000ABCD
+assembly: WrpInterop.Tovrin.Probe
+wrapper_namespace: Tovrin.Probe
+version: [22, 12, 0, 0]
+threshold: [22, 6, 0, 0]
+namespaces: [Probe]
+arrays: {str: CBE911FC}
+"""
+
+GOOD_TYPE = """\
+- name: Thing
+  host: 11111111
+  wrapper: 22222222
+  methods: |
+    find = Find(name: str) -> Thing
+    find = Find(name: str, exact: bool) -> Thing
+  properties: |
+    name = Name: str rw
+  expect: {delegates: 9, method_table: 8, properties: 1}
+"""
+
+
+def model(tmp_path, types):
+    (tmp_path / "module.yaml").write_text(MODULE)
+    (tmp_path / "Probe.yaml").write_text("namespace: Probe\ntypes:\n" + textwrap.dedent(types))
+    return tmp_path
+
+
+def test_the_mirrox_model_validates():
+    module = load(os.path.join(ROOT, "api", "mirrox"))
+    validate(module)
+    t = module.find("Type")
+    assert module.wrapper_type_name(t) == "WrpNs_Tovrin.WrpNs_Mirrox.WrpCs_Type_C6480AB9"
+    assert t.delegates()[:4] == ["call_000_GetType", "call_001_GetType", "call_002_GetType", "call_003_GetType"]
+    assert t.delegates()[-5:] == ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs",
+                                  "btp_IsAssignable"]
+
+
+def test_a_good_model_validates(tmp_path):
+    validate(load(model(tmp_path, GOOD_TYPE)))
+
+
+@pytest.mark.parametrize("change, message", [
+    (("-> Thing\n    find", "-> Thing\n    other = Other() -> bool\n    find"), "not adjacent"),
+    (("name: str) -> Thing", "name: text) -> Thing"), "unknown argument kind 'text'"),
+    (("-> Thing\n", "-> Thingy\n"), "unknown result kind 'Thingy'"),
+    (("(name: str, exact", "(name: str, name"), "duplicate keyword 'name'"),
+    (("delegates: 9", "delegates: 10"), "9 delegates, the type states 10"),
+    (("host: 11111111", "host: 1111111x"), "not eight upper-case hex digits"),
+    (("  expect", "  base: Nothing\n  expect"), "unknown type 'Nothing'"),
+    (("  expect", "  kind: static\n  constructors: |\n    ()\n  expect"), "has no constructors"),
+    (("name = Name: str rw", "find = Name: str"), "duplicate Python member name 'find'"),
+])
+def test_model_faults_are_refused(tmp_path, change, message):
+    old, new = change
+    assert old in GOOD_TYPE
+    with pytest.raises(ModelError, match=message):
+        validate(load(model(tmp_path, GOOD_TYPE.replace(old, new))))
+
+
+def test_duplicate_identifiers_across_types(tmp_path):
+    second = GOOD_TYPE.replace("name: Thing", "name: Other").replace("wrapper: 22222222", "wrapper: 33333333")
+    with pytest.raises(ModelError, match="duplicate host identifier '11111111'"):
+        validate(load(model(tmp_path, GOOD_TYPE + second)))

@@ -1,0 +1,249 @@
+"""tovrin.mirrox: Type, Enum and Object as generated from the API model, over
+the stand-in's generated WrpInterop.Tovrin.Mirrox."""
+
+import uuid
+
+import pytest
+
+import standin
+import tovrin.kernova as kernova
+import tovrin.mirrox as mirrox
+
+ASSEMBLY = "WrpInterop.Tovrin.Mirrox"
+TYPE_HOST = "WrpNs_Tovrin.WrpNs_Mirrox.WrpCs_Type_C6480AB9"
+OBJECT_HOST = "WrpNs_Tovrin.WrpNs_Mirrox.WrpCs_Object_F372CE9B"
+ENUM_HOST = "WrpNs_Tovrin.WrpNs_Mirrox.WrpCs_Enum_B52C6CAD"
+
+Type, Enum, Object = mirrox.Type, mirrox.Enum, mirrox.Object
+
+
+@pytest.fixture
+def obj_type():
+    return Type.get_type("System.Object")
+
+
+@pytest.fixture
+def day_type():
+    return Type.get_type("System.DayOfWeek")
+
+
+def calls(method):
+    return [line for line in standin.log_lines() if method in line]
+
+
+def test_module_attributes_and_capsules():
+    names = [n for n in vars(mirrox) if not n.startswith("__")]
+    assert names == ["_FieldDescrType", "_MixMethodDescrType", "Type", "_C_APIT_Type", "Enum", "_C_APIT_Enum",
+                     "Object", "_C_APIT_Object", "_wrpgen", "_ModuleVersionType", "VERSION",
+                     "_BACKWARD_COMPATIBILITY_THRESHOLD"]
+    assert "tovrin.mirrox._C_APIT_Type" in repr(mirrox._C_APIT_Type)
+    assert str(mirrox.VERSION) == "22.12.0.0"
+    assert not issubclass(Type, Object) and not issubclass(Enum, Object)
+    with pytest.raises(TypeError):
+        type("Derived", (Object,), {})
+
+
+@pytest.mark.parametrize("cls", [Type, Enum])
+def test_type_and_enum_cannot_be_constructed(cls):
+    with pytest.raises(TypeError, match="type has no available constructor"):
+        cls()
+
+
+def test_object_constructor_and_its_argument_check():
+    before = standin.live_handles()
+    o = Object()
+    assert o.get_type().full_name == "System.Object"
+    for args, kwargs in (((1,), {}), ((), {"x": 1})):
+        with pytest.raises(TypeError):
+            Object(*args, **kwargs)
+    del o
+    assert standin.live_handles() == before
+
+
+def test_init_again_replaces_the_handle_and_a_failed_init_keeps_it():
+    before = standin.live_handles()
+    o = Object()
+    o.__init__()
+    assert standin.live_handles() == before + 1
+    kept = hash(o)
+    standin.script_raise(ASSEMBLY, OBJECT_HOST, "ctor_000_Object", "System.OutOfMemoryException", "no memory")
+    with pytest.raises(Exception, match="no memory"):
+        o.__init__()
+    assert hash(o) == kept and standin.live_handles() == before + 1
+    del o
+    assert standin.live_handles() == before
+
+
+# One table of result kinds across the generated properties.
+@pytest.mark.parametrize("name, expected", [
+    ("full_name", "System.DayOfWeek"),
+    ("namespace", "System"),
+    ("is_enum", True),
+    ("is_interface", False),
+    ("generic_parameter_position", 0),
+    ("generic_type_arguments", None),
+    ("guid", uuid.UUID),
+    ("base_type", Type),
+    ("underlying_system_type", Type),
+])
+def test_property_result_kinds(day_type, name, expected):
+    value = getattr(day_type, name)
+    if isinstance(expected, type):
+        assert type(value) is expected
+    else:
+        assert value == expected and type(value) is type(expected)
+
+
+def test_properties_are_read_only(obj_type):
+    with pytest.raises(AttributeError):
+        obj_type.full_name = "x"
+
+
+def test_get_type_is_mixed(obj_type):
+    assert Type.get_type("System.Object", True).full_name == "System.Object"
+    assert Type.get_type("system.object", False, True).full_name == "System.Object"
+    assert obj_type.get_type().full_name == "System.Type"
+    with pytest.raises(TypeError):
+        obj_type.get_type("System.Object")
+
+
+@pytest.mark.parametrize("call, count", [
+    (lambda: Type.get_type("System.Object", 1), 3),
+    (lambda: Type.get_type(), 3),
+    (lambda: Type.get_type_from_clsid("x"), 4),
+    (lambda: Type.get_type("System.Object").make_array_type(2, 3), 2),
+    (lambda: Enum.to_object(5, 5), 9),
+    (lambda: Enum.try_parse(Type.get_type("System.DayOfWeek"), "Monday", ()), 2),
+])
+def test_overload_groups_that_fit_no_overload_list_every_failure(call, count):
+    with pytest.raises(TypeError) as info:
+        call()
+    assert len(info.value.args) == 1 and len(info.value.args[0]) == count
+
+
+def test_overload_group_resolves_by_arguments(obj_type):
+    standin.log()
+    assert obj_type.make_array_type().full_name == "System.Object[]"
+    obj_type.make_array_type(rank=2)
+    assert calls("call_000_MakeArrayType") and calls("call_001_MakeArrayType")
+
+
+def test_a_managed_exception_in_the_chosen_overload_ends_the_trial(obj_type):
+    standin.log()
+    standin.script_raise(ASSEMBLY, TYPE_HOST, "call_000_GetInterface", "System.ArgumentException", "bad name")
+    with pytest.raises(Exception, match="bad name"):
+        obj_type.get_interface("IFoo")
+    assert not calls("call_001_GetInterface")
+
+
+def test_type_arguments(obj_type, day_type):
+    assert day_type.is_subclass_of(Type.get_type("System.Enum"))
+    assert obj_type.is_assignable_from(Object)  # a wrapper class stands for its _type_of()
+    assert not obj_type.is_assignable_from(None)
+    with pytest.raises(TypeError, match="can't build Type value from 'int'"):
+        obj_type.is_assignable_from(5)
+    with pytest.raises(TypeError, match="can't build Type value from 'tovrin.mirrox.Object'"):
+        obj_type.equals(Object())
+
+
+def test_static_fields_ask_the_managed_side_on_every_read():
+    standin.log()
+    assert Type.DELIMITER == Type.DELIMITER == "."
+    assert len(calls("getsa_Delimiter")) == 2
+    assert len(Type.EMPTY_TYPES) == 0
+
+
+def test_arrays_of_results(day_type):
+    names = day_type.get_enum_names()
+    assert type(names).__name__ == "_ArrayWrapper_CBE911FC"
+    assert names.length == len(names) == 7 and names[-1] == "Saturday"
+    with pytest.raises(IndexError):
+        names[7]
+    with pytest.raises(IndexError):
+        names[2 ** 40]
+
+
+def test_enum_members(day_type):
+    assert Enum.parse(day_type, "Friday") == 5
+    assert Enum.parse(day_type, "friday", True) == 5
+    result = []
+    assert Enum.try_parse(day_type, "Monday", result) is True and result == [1]
+    result = [None, "kept"]
+    assert Enum.try_parse(day_type, "nope", False, result) is False and result == [0, "kept"]
+    assert list(Enum.get_names(day_type))[0] == "Sunday"
+    assert Enum.get_underlying_type(day_type).full_name == "System.Int32"
+
+
+def test_enum_objects_and_their_converter(day_type):
+    probe = pytest.importorskip("wrapper_probe")
+    value = Enum._cast_to(probe.wrap(standin.new_object("System.DayOfWeek"))).item
+    assert type(value) is Enum and value.to_string(None) == "Sunday"
+    assert value.has_flag(value) is True
+    with pytest.raises(TypeError, match="can't build Enum value from 'int'"):
+        value.has_flag(3)
+    with pytest.raises(Exception, match="flag"):
+        value.has_flag(None)
+
+
+@pytest.mark.parametrize("cls", [Type, Enum, Object])
+def test_cast_protocol_without_managed_calls(cls):
+    standin.log()
+    for method, arg in (("_cast_as", None), ("_cast_as", 5)):
+        result = getattr(cls, method)(arg)
+        assert result.success is False and result.item is None
+    assert cls._is_assignable(None) is False
+    assert not calls("btp_CastAs") and not calls("btp_IsAssignable")
+    with pytest.raises(TypeError, match="expects a .Net Object argument, got a tovrin.mirrox.Type object"):
+        cls._reinterpret_obj(Type.get_type("System.Object"))
+    assert cls._type_of().full_name == "System." + cls.__name__
+
+
+def test_cast_protocol_with_the_managed_side():
+    o = Object()
+    assert Object._cast_to(None).success is True
+    assert Object._cast_to(3).success is False
+    result = Object._cast_to(o)
+    assert result.success is True and type(result.item) is Object
+    assert o._cast_from(o).success is False
+    assert Object._reinterpret_obj(None) is None
+    assert type(Object._reinterpret_obj(o)) is Object
+    assert Type._cast_to(o).success is False and Object._is_assignable(o) is True
+
+
+def test_is_assignable_reads_one_byte():
+    o = Object()
+    standin.script_result(ASSEMBLY, OBJECT_HOST, "btp_IsAssignable", 0x100)
+    assert Object._is_assignable(o) is False
+
+
+def test_a_managed_exception_fails_the_member(obj_type):
+    standin.script_raise(ASSEMBLY, TYPE_HOST, "get_FullName", "System.InvalidOperationException", "broken")
+    with pytest.raises(Exception, match="broken"):
+        obj_type.full_name
+
+
+def test_kernova_casts_these_types(obj_type):
+    o = Object()
+    assert type(kernova.cast(Object, o)) is Object
+    assert kernova.is_assignable(obj_type, Type) and kernova.is_assignable(o, Object)
+    assert kernova.as_of(o, Type) is None
+    assert kernova.type_of(Object).full_name == "System.Object"
+
+
+def test_a_missing_delegate_fails_the_first_use_not_the_import(isolated):
+    result = isolated("""
+        import standin
+        standin.hide("%s", "%s", "get_IsInterface")
+        import tovrin.mirrox as m
+        for attempt in range(2):
+            try:
+                m.Type.get_type("System.Object")
+            except TypeError as e:
+                print(e)
+        o = m.Object()
+        print(type(o).__name__)
+    """ % (ASSEMBLY, TYPE_HOST))
+    lines = result.stdout.splitlines()
+    assert result.returncode == 0, result.stderr
+    assert len(lines) == 3 and lines[0] == lines[1] and "Method 'get_IsInterface' not found" in lines[0]
+    assert lines[2] == "Object"
