@@ -59,16 +59,7 @@ PyObject* init_kernova() {
     PyRef module(PyModule_Create2(&kernova_definition, 1013));
     if (!module) return fail(kCodeAddOnModule);
     if (PyShAddOn_Init(module.get()) < 0) return nullptr;
-    if (PyShModule_AddType(module.get(), PyShVersionAttr_Type(), "_ModuleVersionType") < 0) {
-        return fail(kCodeVersionType);
-    }
-    if (PyShModule_AddVersionAttr(module.get(), PyWrpIdOwn_Version, {22, 12, 0, 0}, "22.12.0.0") < 0) {
-        return fail(kCodeVersion);
-    }
-    if (PyShModule_AddVersionAttr(module.get(), PyWrpIdOwn_BackwardCompatibilityThreshold, {22, 6, 0, 0},
-                                  "22.6.0.0") < 0) {
-        return fail(kCodeThreshold);
-    }
+    if (PyShModule_AddVersionAttrs(module.get(), kModuleName, {22, 12, 0, 0}, "22.12.0.0") < 0) return nullptr;
     return module.release();
 }
 

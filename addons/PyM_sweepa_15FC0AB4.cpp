@@ -10,7 +10,6 @@
 #include "runtime/py_exception_extensions.h"
 #include "runtime/py_intern_id.h"
 #include "runtime/py_module_config.h"
-#include "runtime/py_module_protocol.h"
 #include "runtime/py_ref.h"
 #include "runtime/py_version_attr.h"
 
@@ -43,16 +42,7 @@ PyObject* init_sweepa() {
     if (initialize_maintenance_host(module.get()) < 0) return fail(kCodeMaintenanceHost);
     // Its failures carry their own codes and are reported as they are.
     if (PyShAddOn_Init(module.get()) < 0) return nullptr;
-    if (PyShModule_AddType(module.get(), PyShVersionAttr_Type(), "_ModuleVersionType") < 0) {
-        return fail(kCodeVersionType);
-    }
-    if (PyShModule_AddVersionAttr(module.get(), PyWrpIdOwn_Version, {22, 12, 0, 0}, "22.12.0.0") < 0) {
-        return fail(kCodeVersion);
-    }
-    if (PyShModule_AddVersionAttr(module.get(), PyWrpIdOwn_BackwardCompatibilityThreshold, {22, 6, 0, 0},
-                                  "22.6.0.0") < 0) {
-        return fail(kCodeThreshold);
-    }
+    if (PyShModule_AddVersionAttrs(module.get(), kModuleName, {22, 12, 0, 0}, "22.12.0.0") < 0) return nullptr;
     return module.release();
 }
 

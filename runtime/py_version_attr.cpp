@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/py_exception_extensions.h"
+#include "runtime/py_intern_id.h"
 #include "runtime/py_module_config.h"
+#include "runtime/py_module_protocol.h"
 #include "runtime/py_type_protocol.h"
 
 namespace tovrin {
@@ -141,6 +144,23 @@ int PyShModule_AddVersionAttr(PyObject* module, PyObject* name, const RefVersion
     }
     Py_DECREF(object);
     return 0;
+}
+
+int PyShModule_AddVersionAttrs(PyObject* module, const char* module_name, const RefVersion& version,
+                               const char* version_text) {
+    int code = 0;
+    if (PyShModule_AddType(module, PyShVersionAttr_Type(), "_ModuleVersionType") < 0) {
+        code = kCodeVersionType;
+    } else if (PyShModule_AddVersionAttr(module, PyWrpIdOwn_Version, version, version_text) < 0) {
+        code = kCodeVersion;
+    } else if (PyShModule_AddVersionAttr(module, PyWrpIdOwn_BackwardCompatibilityThreshold, {22, 6, 0, 0},
+                                         "22.6.0.0") < 0) {
+        code = kCodeThreshold;
+    } else {
+        return 0;
+    }
+    PyShlErr_ModulePyInitError(module_name, code);
+    return -1;
 }
 
 bool PyShVersionAttr_Check(PyObject* object) {

@@ -38,6 +38,12 @@ PyObject* PyShVersionAttr_GetView(PyObject* version);  // borrowed
 // released on failure. 0, or -1 with the error set.
 int PyShModule_AddVersionAttr(PyObject* module, PyObject* name, const RefVersion& version, const char* text);
 
+// The last steps of every module's start-up: `_ModuleVersionType` (-1004),
+// `VERSION` (-1001) and `_BACKWARD_COMPATIBILITY_THRESHOLD` 22.6.0.0 (-1019).
+// 0, or -1 with the start-up report of `module_name` raised.
+int PyShModule_AddVersionAttrs(PyObject* module, const char* module_name, const RefVersion& version,
+                               const char* version_text);
+
 // Whether `object` has the version layout: an instance of this module's type or
 // of another module's `_ModuleVersionType`.
 bool PyShVersionAttr_Check(PyObject* object);
