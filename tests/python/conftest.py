@@ -50,3 +50,12 @@ class Isolated:
 @pytest.fixture
 def isolated():
     return Isolated()
+
+
+@pytest.fixture(scope="session", autouse=True)
+def no_managed_handle_left():
+    """Every managed object the suite created is released by the end of it."""
+    yield
+    import gc
+    gc.collect()
+    assert standin.live_handles() == 0
