@@ -60,9 +60,22 @@ int append_one(const PyAolOps& ops, void* handle, PyObject* item) {
     return check_pending();
 }
 
-int raise_unsupported(PyObject* self, const char* what) {
-    PyErr_Format(PyExc_TypeError, "'%.200s' object doesn't support %s", Py_TYPE(self)->tp_name, what);
+// A kind of fixed size keeps its length: nothing is ever removed from it.
+int refuse_removal() {
+    PyErr_SetString(PyExc_ValueError, "elements removing not supported");
     return -1;
+}
+
+// Counts from Python that do not fit the managed 32-bit count are refused
+// before any managed call instead of being cut to their low bits.
+int reserve(const PyAolOps& ops, void* handle, Py_ssize_t count) {
+    if (ops.ensure_capacity == nullptr) return 0;
+    if (!fits_int32(count)) {
+        PyErr_SetString(PyExc_OverflowError, "count does not fit a 32-bit integer");
+        return -1;
+    }
+    ops.ensure_capacity(handle, static_cast<int32_t>(count));
+    return check_pending();
 }
 
 // Item reads of positions the operation has already bounded.
@@ -75,15 +88,7 @@ int fill_by_position(const void* context, PyObject* self, PyObject* list, Py_ssi
             Py_XDECREF(item);
             return fn_aol_delegate_failed("SqGetItemNoCheck");
         }
-        if (copies == 0) {
-            Py_DECREF(item);
-            continue;
-        }
-        for (Py_ssize_t j = 1; j < copies; ++j) {
-            Py_INCREF(item);
-            PyList_SET_ITEM(list, i + j * n, item);
-        }
-        PyList_SET_ITEM(list, i, item);
+        fn_aol_place_item(list, i, n, copies, item);
     }
     return 0;
 }
@@ -179,15 +184,18 @@ int assign_slice(const PyAolOps& ops, PyObject* self, PyObject* slice, Py_ssize_
 // Positions are removed from the highest down, so that each removal leaves
 // the positions still to be removed where they were.
 int delete_slice(const PyAolOps& ops, PyObject* self, PyObject* slice, Py_ssize_t n) {
-    if (ops.mp_remove_items == nullptr) return raise_unsupported(self, "item deletion");
     SliceBounds b;
     if (adjust_slice(slice, n, &b) < 0) return -1;
+    if (ops.mp_remove_items == nullptr) return refuse_removal();
     Py_ssize_t start = b.start;
     Py_ssize_t step = b.step;
+    // One position or none: the step says nothing, and may not fit 32 bits.
+    if (ops.remove_runs_by_lowest && b.count <= 1) step = step > 0 ? 1 : -1;
     if (step > 0) {
         start = start + (b.count - 1) * step;
         step = -step;
     }
+    if (ops.remove_runs_by_lowest && step == -1) start = start - b.count + 1;
     if (start < 0) start = 0;  // only an empty slice gets here
     ops.mp_remove_items(handle_of(self), static_cast<int32_t>(start), static_cast<int32_t>(b.count),
                         step_int32(step));
@@ -210,6 +218,18 @@ int key_index(PyObject* key, Py_ssize_t n, Py_ssize_t* index) {
 }  // namespace
 
 // ---- building blocks ---------------------------------------------------------------
+
+void fn_aol_place_item(PyObject* list, Py_ssize_t i, Py_ssize_t n, Py_ssize_t copies, PyObject* item) noexcept {
+    if (copies == 0) {
+        Py_DECREF(item);
+        return;
+    }
+    for (Py_ssize_t j = 1; j < copies; ++j) {
+        Py_INCREF(item);
+        PyList_SET_ITEM(list, i + j * n, item);
+    }
+    PyList_SET_ITEM(list, i, item);
+}
 
 int fn_aol_delegate_failed(const char* member) noexcept {
     if (!PyErr_Occurred()) PyErr_Format(PyExc_SystemError, "%s reported a failure without an error", member);
@@ -327,8 +347,8 @@ PyObject* fn_aol_sq_item(const PyAolOps& ops, PyObject* self, Py_ssize_t index) 
 }
 
 int fn_aol_sq_ass_item(const PyAolOps& ops, PyObject* self, Py_ssize_t index, PyObject* value) noexcept {
-    if (value == nullptr && ops.remove_at == nullptr) return raise_unsupported(self, "item deletion");
     if (!fits_int32(index)) return raise_index_error("list index out of range");
+    if (value == nullptr && ops.remove_at == nullptr) return refuse_removal();
     void* handle = handle_of(self);
     if (value == nullptr) {
         return check_status(ops.remove_at(handle, static_cast<int32_t>(index)), "RemoveAt", "list index out of range");
@@ -434,15 +454,21 @@ PyObject* fn_aol_extend(const PyAolOps& ops, PyObject* self, PyObject* iterable)
         if (done == 1) Py_RETURN_NONE;
     }
     if (PyList_CheckExact(iterable) || PyTuple_CheckExact(iterable)) {
-        for (Py_ssize_t k = 0; k < PySequence_Fast_GET_SIZE(iterable); ++k) {
-            PyRef item = PyRef::borrow(PySequence_Fast_GET_ITEM(iterable, k));
-            if (append_one(ops, handle, item.get()) < 0) return nullptr;
+        // A snapshot: converting an item must not see the list change under
+        // it, and the room reserved is for exactly these items.
+        PyRef items(PySequence_Tuple(iterable));
+        if (!items) return nullptr;
+        Py_ssize_t size = PyTuple_GET_SIZE(items.get());
+        if (reserve(ops, handle, size) < 0) return nullptr;
+        for (Py_ssize_t k = 0; k < size; ++k) {
+            if (append_one(ops, handle, PyTuple_GET_ITEM(items.get(), k)) < 0) return nullptr;
         }
         Py_RETURN_NONE;
     }
     if (is_sized_sequence(iterable)) {
         Py_ssize_t size = PySequence_Size(iterable);
         if (size < 0) return nullptr;
+        if (reserve(ops, handle, size) < 0) return nullptr;
         for (Py_ssize_t k = 0; k < size; ++k) {
             PyRef item(PySequence_GetItem(iterable, k));
             if (!item || append_one(ops, handle, item.get()) < 0) return nullptr;
@@ -568,5 +594,11 @@ PyObject* fn_aol_reverse(const PyAolOps& ops, PyObject* self) noexcept {
 }
 
 PyObject* fn_aol_copy(const PyAolOps& ops, PyObject* self) noexcept { return fn_aol_sq_repeat(ops, self, 1); }
+
+PyObject* fn_aol_get_length(const PyAolOps& ops, PyObject* self) noexcept {
+    Py_ssize_t n = 0;
+    if (fn_aol_length(ops.sq_length, self, &n) < 0) return nullptr;
+    return PyLong_FromSsize_t(n);
+}
 
 }  // namespace tovrin

@@ -6,7 +6,9 @@
 // The kinds differ only in which delegates answer, so each describes its
 // managed list by a table of delegate calls and passes it with the wrapper.
 // A kind without growth (an array) leaves the growing and shrinking calls
-// null; the operations that need them are then not offered by its type.
+// null; the operations that need them are then not offered by its type, and
+// removal through subscription raises ValueError "elements removing not
+// supported" once the index or slice has been converted.
 //
 // Indices, counts and steps cross to the managed side as signed 32-bit
 // values. A Python index that does not fit raises IndexError and a count
@@ -50,7 +52,34 @@ struct PyAolOps {
     void (*clear)(void* handle);
     int32_t (*sq_inplace_concat)(void* handle, const VariantArg* source);
     void (*sq_inplace_repeat)(void* handle, int32_t count);
+    // Optional: told the number of items a sized source is about to add
+    // before they are added one by one.
+    void (*ensure_capacity)(void* handle, int32_t count);
+    // Slice deletion names a contiguous run (step -1 after ordering) by its
+    // lowest position, so that the managed side can remove it as one range,
+    // and sends a step of 1 or -1 for a slice of one position or none.
+    // Otherwise positions go highest first with the slice's own step.
+    bool remove_runs_by_lowest;
 };
+
+// The reading and writing members of the array kinds' hosts, which name
+// their slots alike; the array list adds its growth and shrinking.
+template <class Members>
+PyAolOps fn_aol_array_ops(const Members& host) noexcept {
+    PyAolOps o{};
+    o.sq_length = host.m_sq_length;
+    o.sq_getitem = host.m_sq_item;
+    o.sq_getitem_nocheck = host.m_sq_item_nocheck;
+    o.sq_setitem = host.m_sq_ssitem;
+    o.sq_setitem_nocheck = host.m_sq_ssitem_nocheck;
+    o.sq_contains = host.m_sq_contains;
+    o.count_of = host.m_count_of;
+    o.index_by = host.m_index_by;
+    o.reverse = host.m_reverse;
+    o.sort = host.m_sort;
+    o.mp_set_items = host.m_mp_subscript;
+    return o;
+}
 
 // Fills places of a new result list with a wrapper's own items: item i goes to
 // places i, i + n, ..., i + (copies - 1)·n, one reference each. 0, or -1 with
@@ -58,6 +87,10 @@ struct PyAolOps {
 using PyAolFill = int (*)(const void* context, PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies);
 
 // ---- building blocks -------------------------------------------------------------
+
+// Puts a fill's item i into places i, i + n, ..., i + (copies - 1)·n of the
+// result list, taking over the caller's reference (released for no copies).
+void fn_aol_place_item(PyObject* list, Py_ssize_t i, Py_ssize_t n, Py_ssize_t copies, PyObject* item) noexcept;
 
 // The length through the kind's "SqLength": 0 with *n set, or -1.
 int fn_aol_length(int32_t (*sq_length)(void*), PyObject* self, Py_ssize_t* n) noexcept;
@@ -105,5 +138,8 @@ PyObject* fn_aol_contains(const PyAolOps& ops, PyObject* self, PyObject* value) 
 PyObject* fn_aol_sort(const PyAolOps& ops, PyObject* self, PyObject* args, PyObject* kwargs) noexcept;
 PyObject* fn_aol_reverse(const PyAolOps& ops, PyObject* self) noexcept;
 PyObject* fn_aol_copy(const PyAolOps& ops, PyObject* self) noexcept;
+
+// The `length` attribute: the length as a Python int.
+PyObject* fn_aol_get_length(const PyAolOps& ops, PyObject* self) noexcept;
 
 }  // namespace tovrin

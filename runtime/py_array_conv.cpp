@@ -1,7 +1,7 @@
 #include "runtime/py_array_conv.h"
 
 #include "runtime/py_array_host.h"
-#include "runtime/py_array_seq_protocol.h"
+#include "runtime/py_aol_protocols.h"
 #include "runtime/py_class_kind_conv.h"
 #include "runtime/py_common_wrappers.h"
 #include "runtime/py_genesis_conv.h"
@@ -13,7 +13,6 @@ namespace tovrin {
 namespace {
 
 using Host = PyHost_ph_Array;
-namespace seq = array_seq;
 
 // Own host, then the enumerable host that iteration uses; computed once.
 const PyHostState& wrpPye_tybm_get_aggregate_host_state() {
@@ -34,27 +33,27 @@ PyObject* wrpPye_tybm_tp_new(PyTypeObject* type, PyObject*, PyObject*) noexcept 
     return wrpPye_new_interop_object(type, ArrayKind::state());
 }
 
-// An array keeps its length: nothing is ever removed from it.
-int refuse_removal() {
-    PyErr_SetString(PyExc_ValueError, "elements removing not supported");
-    return -1;
+// Every operation runs on an existing wrapper, so the kind is valid and
+// every slot bound. An array keeps its length: the table has no growing or
+// shrinking members.
+const PyAolOps& ops() noexcept {
+    static const PyAolOps table = fn_aol_array_ops(*Host::get_instance());
+    return table;
 }
-int delete_index(PyObject*, int32_t) { return refuse_removal(); }
-int delete_slice(PyObject*, const seq::SliceRange&) { return refuse_removal(); }
 
 TOVRIN_INTEROP_CAST_FUNCTIONS(array, ArrayKind)
 
-PyObject* wrpPye_bltp_array_index(PyObject* self, PyObject* args) noexcept { return seq::index<Host>(self, args); }
-PyObject* wrpPye_bltp_array_count(PyObject* self, PyObject* value) noexcept { return seq::count<Host>(self, value); }
+PyObject* wrpPye_bltp_array_index(PyObject* self, PyObject* args) noexcept { return fn_aol_index(ops(), self, args); }
+PyObject* wrpPye_bltp_array_count(PyObject* self, PyObject* value) noexcept {
+    return fn_aol_count(ops(), self, value);
+}
 PyObject* wrpPye_bltp_array_sort(PyObject* self, PyObject* args, PyObject* kwargs) noexcept {
-    return seq::sort<Host>(self, args, kwargs);
+    return fn_aol_sort(ops(), self, args, kwargs);
 }
-PyObject* wrpPye_bltp_array_reverse(PyObject* self, PyObject* unused) noexcept {
-    return seq::reverse<Host>(self, unused);
-}
-PyObject* wrpPye_bltp_array_copy(PyObject* self, PyObject* unused) noexcept { return seq::copy<Host>(self, unused); }
+PyObject* wrpPye_bltp_array_reverse(PyObject* self, PyObject*) noexcept { return fn_aol_reverse(ops(), self); }
+PyObject* wrpPye_bltp_array_copy(PyObject* self, PyObject*) noexcept { return fn_aol_copy(ops(), self); }
 PyObject* wrpPye_bltp_array_contains(PyObject* self, PyObject* value) noexcept {
-    return seq::contains<Host>(self, value);
+    return fn_aol_contains(ops(), self, value);
 }
 
 PyMethodDef wrpPye_array_methods[] = {
@@ -109,30 +108,28 @@ PyTypeObject make_type() {
 
 PyTypeObject wrpPye_tyds_ArrayWrapper = make_type();
 
-Py_ssize_t wrpPye_bltp_array_sq_length(PyObject* self) noexcept { return seq::sq_length<Host>(self); }
-PyObject* wrpPye_bltp_array_length(PyObject* self, void* closure) noexcept {
-    return seq::get_length<Host>(self, closure);
-}
+Py_ssize_t wrpPye_bltp_array_sq_length(PyObject* self) noexcept { return fn_aol_sq_length(ops(), self); }
+PyObject* wrpPye_bltp_array_length(PyObject* self, void*) noexcept { return fn_aol_get_length(ops(), self); }
 PyObject* wrpPye_bltp_array_sq_concat(PyObject* self, PyObject* other) noexcept {
-    return seq::sq_concat<Host>(self, other);
+    return fn_aol_sq_concat(ops(), self, other);
 }
 PyObject* wrpPye_bltp_array_sq_repeat(PyObject* self, Py_ssize_t count) noexcept {
-    return seq::sq_repeat<Host>(self, count);
+    return fn_aol_sq_repeat(ops(), self, count);
 }
 PyObject* wrpPye_bltp_array_sq_item(PyObject* self, Py_ssize_t index) noexcept {
-    return seq::sq_item<Host>(self, index);
+    return fn_aol_sq_item(ops(), self, index);
 }
 int wrpPye_bltp_array_sq_ssitem(PyObject* self, Py_ssize_t index, PyObject* value) noexcept {
-    return seq::sq_ass_item<Host, &delete_index>(self, index, value);
+    return fn_aol_sq_ass_item(ops(), self, index, value);
 }
 int wrpPye_bltp_array_sq_contains(PyObject* self, PyObject* value) noexcept {
-    return seq::sq_contains<Host>(self, value);
+    return fn_aol_sq_contains(ops(), self, value);
 }
 PyObject* wrpPye_bltp_array_mp_subscript(PyObject* self, PyObject* key) noexcept {
-    return seq::mp_subscript<Host>(self, key);
+    return fn_aol_mp_subscript(ops(), self, key);
 }
 int wrpPye_bltp_array_mp_ssubscript(PyObject* self, PyObject* key, PyObject* value) noexcept {
-    return seq::mp_ass_subscript<Host, &delete_index, &delete_slice>(self, key, value);
+    return fn_aol_mp_ass_subscript(ops(), self, key, value);
 }
 
 int wrpPye_conv_py_to_clr_array(PyObject* object, VariantArg* arg) noexcept {

@@ -5,48 +5,12 @@
 #include <Python.h>
 
 #include <cstdint>
-#include <string>
+
+#include "runtime/py_interop_host.h"
 
 namespace tovrin {
 
-struct VariantArg;
-
-class PyHost_ph_Array {
-public:
-    static const PyHost_ph_Array* get_instance();
-
-    bool is_not_valid() const { return m_not_valid; }
-    const std::string& error_msg() const { return m_error_msg; }
-
-    // Thin calls: every caller has checked the kind's validity, so every slot
-    // is bound.
-    int32_t sq_length(void* h) const { return m_sq_length(h); }
-    int32_t sq_contains(void* h, const VariantArg* v) const { return m_sq_contains(h, v); }
-    int32_t sq_item(void* h, int32_t i, PyObject** out) const { return m_sq_item(h, i, out); }
-    PyObject* sq_item_nocheck(void* h, int32_t i) const { return m_sq_item_nocheck(h, i); }
-    int32_t sq_ssitem(void* h, int32_t i, const VariantArg* v) const { return m_sq_ssitem(h, i, v); }
-    void sq_ssitem_nocheck(void* h, int32_t i, const VariantArg* v) const { m_sq_ssitem_nocheck(h, i, v); }
-    int32_t mp_subscript(void* h, const VariantArg* src, int32_t start, int32_t count, int32_t step) const {
-        return m_mp_subscript(h, src, start, count, step);
-    }
-    void reverse(void* h) const { m_reverse(h); }
-    void sort(void* h, int32_t reverse) const { m_sort(h, reverse); }
-    int32_t index_by(void* h, int32_t start_given, int32_t start, int32_t stop_given, int32_t stop,
-                     const VariantArg* v) const {
-        return m_index_by(h, start_given, start, stop_given, stop, v);
-    }
-    int32_t count_of(void* h, const VariantArg* v) const { return m_count_of(h, v); }
-    int32_t btp_IsAssignable(void* h) const { return m_btp_IsAssignable(h); }
-    void* create_instance_from_py_list(PyObject* o) const { return m_create_instance_from_py_list(o); }
-    void* create_instance_from_py_sequence(PyObject* o) const { return m_create_instance_from_py_sequence(o); }
-    int32_t btp_TypeOf(void** out) const { return m_btp_TypeOf(out); }
-    int32_t btp_CastTo(const VariantArg* v, void** out) const { return m_btp_CastTo(v, out); }
-    int32_t btp_ReInterpretObj(void* h, void** out) const { return m_btp_ReInterpretObj(h, out); }
-    int32_t btp_CastAs(const VariantArg* v, void** out) const { return m_btp_CastAs(v, out); }
-
-private:
-    PyHost_ph_Array();
-
+struct PyArrayMembers {
     // Slot order; "btp_IsAssignable" sits after "CountOf" although it is bound
     // after the two factories.
     int32_t (*m_sq_length)(void*) = nullptr;
@@ -68,9 +32,53 @@ private:
     int32_t (*m_btp_ReInterpretObj)(void*, void**) = nullptr;
     int32_t (*m_btp_CastAs)(const VariantArg*, void**) = nullptr;
 
-    const char* m_assembly_name;
-    bool m_not_valid = false;
-    std::string m_error_msg;
+    void bind(DelegateBinder& b) {
+        b.bind("SqLength", m_sq_length);
+        b.bind("SqContains", m_sq_contains);
+        b.bind("SqGetItem", m_sq_item);
+        b.bind("SqGetItemNoCheck", m_sq_item_nocheck);
+        b.bind("SqSetItem", m_sq_ssitem);
+        // Spelled as the wrapper assembly spells it.
+        b.bind("SqSetItemNoChek", m_sq_ssitem_nocheck);
+        b.bind("MpSetItems", m_mp_subscript);
+        b.bind("Reverse", m_reverse);
+        b.bind("Sort", m_sort);
+        b.bind("IndexBy", m_index_by);
+        b.bind("CountOf", m_count_of);
+        b.bind("CreateInstanceFromPyList", m_create_instance_from_py_list);
+        b.bind("CreateInstanceFromPySequence", m_create_instance_from_py_sequence);
+        bind_class_cast_members(b, *this);
+    }
+
+    // Thin calls: every caller has checked the kind's validity, so every slot
+    // is bound.
+    int32_t sq_length(void* h) const { return m_sq_length(h); }
+    int32_t sq_contains(void* h, const VariantArg* v) const { return m_sq_contains(h, v); }
+    int32_t sq_item(void* h, int32_t i, PyObject** out) const { return m_sq_item(h, i, out); }
+    PyObject* sq_item_nocheck(void* h, int32_t i) const { return m_sq_item_nocheck(h, i); }
+    int32_t sq_ssitem(void* h, int32_t i, const VariantArg* v) const { return m_sq_ssitem(h, i, v); }
+    void sq_ssitem_nocheck(void* h, int32_t i, const VariantArg* v) const { m_sq_ssitem_nocheck(h, i, v); }
+    int32_t mp_subscript(void* h, const VariantArg* src, int32_t start, int32_t count, int32_t step) const {
+        return m_mp_subscript(h, src, start, count, step);
+    }
+    void reverse(void* h) const { m_reverse(h); }
+    void sort(void* h, int32_t reverse) const { m_sort(h, reverse); }
+    int32_t index_by(void* h, int32_t start_given, int32_t start, int32_t stop_given, int32_t stop,
+                     const VariantArg* v) const {
+        return m_index_by(h, start_given, start, stop_given, stop, v);
+    }
+    int32_t count_of(void* h, const VariantArg* v) const { return m_count_of(h, v); }
+    void* create_instance_from_py_list(PyObject* o) const { return m_create_instance_from_py_list(o); }
+    void* create_instance_from_py_sequence(PyObject* o) const { return m_create_instance_from_py_sequence(o); }
+};
+
+class PyHost_ph_Array final : public PyInteropHost<PyHost_ph_Array, PyArrayMembers> {
+public:
+    static constexpr const char* kManagedType = "Tovrin.WrpGen.Interop.SiApiArray";
+
+private:
+    friend class PyInteropHost<PyHost_ph_Array, PyArrayMembers>;
+    PyHost_ph_Array() = default;
 };
 
 }  // namespace tovrin

@@ -5,58 +5,12 @@
 #include <Python.h>
 
 #include <cstdint>
-#include <string>
+
+#include "runtime/py_interop_host.h"
 
 namespace tovrin {
 
-struct VariantArg;
-
-class PyHost_ph_ArrList {
-public:
-    static const PyHost_ph_ArrList* get_instance();
-
-    bool is_not_valid() const { return m_not_valid; }
-    const std::string& error_msg() const { return m_error_msg; }
-
-    // Thin calls: every caller has checked the kind's validity, so every slot
-    // is bound.
-    int32_t sq_length(void* h) const { return m_sq_length(h); }
-    void add(void* h, const VariantArg* v) const { m_add(h, v); }
-    int32_t remove(void* h, const VariantArg* v) const { return m_remove(h, v); }
-    void clear(void* h) const { m_clear(h); }
-    int32_t sq_contains(void* h, const VariantArg* v) const { return m_sq_contains(h, v); }
-    int32_t sq_item(void* h, int32_t i, PyObject** out) const { return m_sq_item(h, i, out); }
-    PyObject* sq_item_nocheck(void* h, int32_t i) const { return m_sq_item_nocheck(h, i); }
-    int32_t sq_ssitem(void* h, int32_t i, const VariantArg* v) const { return m_sq_ssitem(h, i, v); }
-    void sq_ssitem_nocheck(void* h, int32_t i, const VariantArg* v) const { m_sq_ssitem_nocheck(h, i, v); }
-    void insert(void* h, int32_t i, const VariantArg* v) const { m_insert(h, i, v); }
-    int32_t remove_at(void* h, int32_t i) const { return m_remove_at(h, i); }
-    int32_t pop(void* h, int32_t given, int32_t i, PyObject** out) const { return m_pop(h, given, i, out); }
-    int32_t sq_inplace_concat(void* h, const VariantArg* src) const { return m_sq_inplace_concat(h, src); }
-    void sq_inplace_repeat(void* h, int32_t count) const { m_sq_inplace_repeat(h, count); }
-    int32_t mp_subscript(void* h, const VariantArg* src, int32_t start, int32_t count, int32_t step) const {
-        return m_mp_subscript(h, src, start, count, step);
-    }
-    void mp_remove(void* h, int32_t start, int32_t count, int32_t step) const { m_mp_remove(h, start, count, step); }
-    void reverse(void* h) const { m_reverse(h); }
-    void sort(void* h, int32_t reverse) const { m_sort(h, reverse); }
-    int32_t index_by(void* h, int32_t start_given, int32_t start, int32_t stop_given, int32_t stop,
-                     const VariantArg* v) const {
-        return m_index_by(h, start_given, start, stop_given, stop, v);
-    }
-    int32_t count_of(void* h, const VariantArg* v) const { return m_count_of(h, v); }
-    void ensure_capacity(void* h, int32_t count) const { m_ensure_capacity(h, count); }
-    int32_t btp_IsAssignable(void* h) const { return m_btp_IsAssignable(h); }
-    void* create_instance_from_py_list(PyObject* o) const { return m_create_instance_from_py_list(o); }
-    void* create_instance_from_py_sequence(PyObject* o) const { return m_create_instance_from_py_sequence(o); }
-    int32_t btp_TypeOf(void** out) const { return m_btp_TypeOf(out); }
-    int32_t btp_CastTo(const VariantArg* v, void** out) const { return m_btp_CastTo(v, out); }
-    int32_t btp_ReInterpretObj(void* h, void** out) const { return m_btp_ReInterpretObj(h, out); }
-    int32_t btp_CastAs(const VariantArg* v, void** out) const { return m_btp_CastAs(v, out); }
-
-private:
-    PyHost_ph_ArrList();
-
+struct PyArrListMembers {
     // Slot order; "btp_IsAssignable" sits after "EnsureCapacity" although it
     // is bound after the two factories.
     int32_t (*m_sq_length)(void*) = nullptr;
@@ -88,9 +42,73 @@ private:
     int32_t (*m_btp_ReInterpretObj)(void*, void**) = nullptr;
     int32_t (*m_btp_CastAs)(const VariantArg*, void**) = nullptr;
 
-    const char* m_assembly_name;
-    bool m_not_valid = false;
-    std::string m_error_msg;
+    void bind(DelegateBinder& b) {
+        b.bind("SqLength", m_sq_length);
+        b.bind("Add", m_add);
+        b.bind("Remove", m_remove);
+        b.bind("Clear", m_clear);
+        b.bind("SqContains", m_sq_contains);
+        b.bind("SqGetItem", m_sq_item);
+        b.bind("SqGetItemNoCheck", m_sq_item_nocheck);
+        b.bind("SqSetItem", m_sq_ssitem);
+        // Spelled as the wrapper assembly spells it.
+        b.bind("SqSetItemNoChek", m_sq_ssitem_nocheck);
+        b.bind("Insert", m_insert);
+        b.bind("RemoveAt", m_remove_at);
+        b.bind("Pop", m_pop);
+        b.bind("SqInplaceConcat", m_sq_inplace_concat);
+        b.bind("SqInplaceRepeat", m_sq_inplace_repeat);
+        b.bind("MpSetItems", m_mp_subscript);
+        b.bind("MpRemoveItems", m_mp_remove);
+        b.bind("Reverse", m_reverse);
+        b.bind("Sort", m_sort);
+        b.bind("IndexBy", m_index_by);
+        b.bind("CountOf", m_count_of);
+        b.bind("EnsureCapacity", m_ensure_capacity);
+        b.bind("CreateInstanceFromPyList", m_create_instance_from_py_list);
+        b.bind("CreateInstanceFromPySequence", m_create_instance_from_py_sequence);
+        bind_class_cast_members(b, *this);
+    }
+
+    // Thin calls: every caller has checked the kind's validity, so every slot
+    // is bound.
+    int32_t sq_length(void* h) const { return m_sq_length(h); }
+    void add(void* h, const VariantArg* v) const { m_add(h, v); }
+    int32_t remove(void* h, const VariantArg* v) const { return m_remove(h, v); }
+    void clear(void* h) const { m_clear(h); }
+    int32_t sq_contains(void* h, const VariantArg* v) const { return m_sq_contains(h, v); }
+    int32_t sq_item(void* h, int32_t i, PyObject** out) const { return m_sq_item(h, i, out); }
+    PyObject* sq_item_nocheck(void* h, int32_t i) const { return m_sq_item_nocheck(h, i); }
+    int32_t sq_ssitem(void* h, int32_t i, const VariantArg* v) const { return m_sq_ssitem(h, i, v); }
+    void sq_ssitem_nocheck(void* h, int32_t i, const VariantArg* v) const { m_sq_ssitem_nocheck(h, i, v); }
+    void insert(void* h, int32_t i, const VariantArg* v) const { m_insert(h, i, v); }
+    int32_t remove_at(void* h, int32_t i) const { return m_remove_at(h, i); }
+    int32_t pop(void* h, int32_t given, int32_t i, PyObject** out) const { return m_pop(h, given, i, out); }
+    int32_t sq_inplace_concat(void* h, const VariantArg* src) const { return m_sq_inplace_concat(h, src); }
+    void sq_inplace_repeat(void* h, int32_t count) const { m_sq_inplace_repeat(h, count); }
+    int32_t mp_subscript(void* h, const VariantArg* src, int32_t start, int32_t count, int32_t step) const {
+        return m_mp_subscript(h, src, start, count, step);
+    }
+    void mp_remove(void* h, int32_t start, int32_t count, int32_t step) const { m_mp_remove(h, start, count, step); }
+    void reverse(void* h) const { m_reverse(h); }
+    void sort(void* h, int32_t reverse) const { m_sort(h, reverse); }
+    int32_t index_by(void* h, int32_t start_given, int32_t start, int32_t stop_given, int32_t stop,
+                     const VariantArg* v) const {
+        return m_index_by(h, start_given, start, stop_given, stop, v);
+    }
+    int32_t count_of(void* h, const VariantArg* v) const { return m_count_of(h, v); }
+    void ensure_capacity(void* h, int32_t count) const { m_ensure_capacity(h, count); }
+    void* create_instance_from_py_list(PyObject* o) const { return m_create_instance_from_py_list(o); }
+    void* create_instance_from_py_sequence(PyObject* o) const { return m_create_instance_from_py_sequence(o); }
+};
+
+class PyHost_ph_ArrList final : public PyInteropHost<PyHost_ph_ArrList, PyArrListMembers> {
+public:
+    static constexpr const char* kManagedType = "Tovrin.WrpGen.Interop.SiApiArrayList";
+
+private:
+    friend class PyInteropHost<PyHost_ph_ArrList, PyArrListMembers>;
+    PyHost_ph_ArrList() = default;
 };
 
 }  // namespace tovrin

@@ -7,28 +7,34 @@
 
 namespace tovrin {
 
-int fn_conv_py_string_to_clr_char(PyObject* object, uint16_t* unit) noexcept {
+PyObject* fn_conv_py_string_to_utf16_bytes(PyObject* object) noexcept {
     if (!PyUnicode_Check(object)) {
         PyErr_Format(PyExc_TypeError, "can't build Char from '%s'", Py_TYPE(object)->tp_name);
-        return 0;
+        return nullptr;
     }
     if (PyUnicode_READY(object) < 0) {
         PyErr_Clear();
         PyErr_SetString(PyExc_TypeError, "unicode object is not ready");
-        return 0;
+        return nullptr;
     }
-    // The encoder counts UTF-16 units for us: a character above U+FFFF becomes
-    // a surrogate pair and is refused like any longer string.
     PyRef encoded(PyUnicode_AsUTF16String(object));
     if (!encoded) {
         if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "cannot convert unicode object to byte string");
-        return 0;
+        return nullptr;
     }
     if (!PyBytes_Check(encoded.get())) {
         PyErr_Format(PyExc_TypeError, "converted string must be bytes-like object, not '%s'",
                      Py_TYPE(encoded.get())->tp_name);
-        return 0;
+        return nullptr;
     }
+    return encoded.release();
+}
+
+int fn_conv_py_string_to_clr_char(PyObject* object, uint16_t* unit) noexcept {
+    // The encoder counts UTF-16 units for us: a character above U+FFFF becomes
+    // a surrogate pair and is refused like any longer string.
+    PyRef encoded(fn_conv_py_string_to_utf16_bytes(object));
+    if (!encoded) return 0;
     // Byte-order mark and one code unit, both in native (little-endian) order.
     if (PyBytes_GET_SIZE(encoded.get()) != 4) {
         PyErr_SetString(PyExc_TypeError, "string must contain one UTF-16 code unit");

@@ -7,6 +7,11 @@
 
 namespace tovrin {
 
+// The UTF-16 form of a str, byte-order mark first, both in native
+// (little-endian) order: a new bytes object, or null with the error a Char
+// conversion reports (a TypeError for anything but a str).
+PyObject* fn_conv_py_string_to_utf16_bytes(PyObject* object) noexcept;
+
 // A str of exactly one UTF-16 code unit (a character up to U+FFFF).
 int fn_conv_py_string_to_clr_char(PyObject* object, uint16_t* unit) noexcept;
 

@@ -61,15 +61,7 @@ int fill_by_enumeration(const void*, PyObject* self, PyObject* list, Py_ssize_t 
             Py_DECREF(item);
             return raise_count_mismatch();
         }
-        if (copies == 0) {
-            Py_DECREF(item);
-            continue;
-        }
-        for (Py_ssize_t j = 1; j < copies; ++j) {
-            Py_INCREF(item);
-            PyList_SET_ITEM(list, i + j * n, item);
-        }
-        PyList_SET_ITEM(list, i, item);
+        fn_aol_place_item(list, i, n, copies, item);
     }
 }
 
@@ -174,5 +166,7 @@ int wrpPye_conv_py_to_clr_icollection(PyObject* object, VariantArg* arg) noexcep
                                               wrpPye_tybm_get_aggregate_host_state(), &is_assignable,
                                               &has_length_and_iter, "can't build List value from '%s'");
 }
+
+bool wrpPye_is_not_valid_icollection(std::string& message) noexcept { return wrpPye_own_host_failed<PyHost_ph_ICol>(message); }
 
 }  // namespace tovrin

@@ -235,4 +235,6 @@ PyObject* fn_clbk_olist_write_clr_ilist(void* handle) noexcept {
     return fn_py_clr_type_generic_new(handle, &wrpPye_tyds_IListWrapper);
 }
 
+bool wrpPye_is_not_valid_ilist(std::string& message) noexcept { return wrpPye_own_host_failed<PyHost_ph_IList>(message); }
+
 }  // namespace tovrin

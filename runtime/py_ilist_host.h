@@ -9,20 +9,15 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/py_interop_host.h"
+
 namespace tovrin {
 
-struct VariantArg;
-
-class PyHost_ph_IList {
-public:
-    static const PyHost_ph_IList* get_instance() noexcept;
-
-    bool is_not_valid() const { return m_not_valid; }
-    const std::string& error_msg() const { return m_error_msg; }
-
-    // Delegate slots in bind order. Statuses: 0 done, 2 index out of range,
-    // anything else a failure with the managed exception pending ("Pop" adds
-    // 1 for an empty list). Items handed out are new references.
+// Delegate slots in bind order, which is also slot order. Statuses: 0 done,
+// 2 index out of range, anything else a failure with the managed exception
+// pending ("Pop" adds 1 for an empty list). Items handed out are new
+// references.
+struct PyIListMembers {
     int32_t (*m_SqGetItem)(void* handle, int32_t index, PyObject** item) = nullptr;
     PyObject* (*m_SqGetItemNoCheck)(void* handle, int32_t index) = nullptr;
     int32_t (*m_SqSetItem)(void* handle, int32_t index, const VariantArg* value) = nullptr;
@@ -50,6 +45,31 @@ public:
     int32_t (*m_btp_TypeOf)(void** out) = nullptr;
     int32_t (*m_btp_CastTo)(const VariantArg* arg, void** out) = nullptr;
     int32_t (*m_btp_CastAs)(const VariantArg* arg, void** out) = nullptr;
+
+    void bind(DelegateBinder& b) {
+        b.bind("SqGetItem", m_SqGetItem);
+        b.bind("SqGetItemNoCheck", m_SqGetItemNoCheck);
+        b.bind("SqSetItem", m_SqSetItem);
+        b.bind("SqSetItemNoCheck", m_SqSetItemNoCheck);
+        b.bind("Add", m_Add);
+        b.bind("Insert", m_Insert);
+        b.bind("Remove", m_Remove);
+        b.bind("RemoveAt", m_RemoveAt);
+        b.bind("Pop", m_Pop);
+        b.bind("Clear", m_Clear);
+        b.bind("SqInplaceConcat", m_SqInplaceConcat);
+        b.bind("SqInplaceRepeat", m_SqInplaceRepeat);
+        b.bind("MpSetItems", m_MpSetItems);
+        b.bind("MpRemoveItems", m_MpRemoveItems);
+        b.bind("Reverse", m_Reverse);
+        b.bind("Sort", m_Sort);
+        b.bind("IndexBy", m_IndexBy);
+        b.bind("SqContains", m_SqContains);
+        b.bind("CountOf", m_CountOf);
+        b.bind("CreateInstanceFromPyList", m_CreateInstanceFromPyList);
+        b.bind("CreateInstanceFromPySequence", m_CreateInstanceFromPySequence);
+        bind_interface_cast_members(b, *this);
+    }
 
     // Thin calls without checks: every caller has tested the kind's validity.
     int32_t sq_getitem(void* h, int32_t i, PyObject** item) const { return m_SqGetItem(h, i, item); }
@@ -80,17 +100,15 @@ public:
     int32_t count_of(void* h, const VariantArg* v) const { return m_CountOf(h, v); }
     void* create_instance_from_py_list(PyObject* o) const { return m_CreateInstanceFromPyList(o); }
     void* create_instance_from_py_sequence(PyObject* o) const { return m_CreateInstanceFromPySequence(o); }
-    int32_t btp_IsAssignable(const VariantArg* arg) const { return m_btp_IsAssignable(arg); }
-    int32_t btp_TypeOf(void** out) const { return m_btp_TypeOf(out); }
-    int32_t btp_CastTo(const VariantArg* arg, void** out) const { return m_btp_CastTo(arg, out); }
-    int32_t btp_CastAs(const VariantArg* arg, void** out) const { return m_btp_CastAs(arg, out); }
+};
+
+class PyHost_ph_IList final : public PyInteropHost<PyHost_ph_IList, PyIListMembers> {
+public:
+    static constexpr const char* kManagedType = "Tovrin.WrpGen.Interop.SiApiCntList";
 
 private:
-    PyHost_ph_IList();
-
-    const char* m_assembly_name = nullptr;
-    bool m_not_valid = false;
-    std::string m_error_msg;
+    friend class PyInteropHost<PyHost_ph_IList, PyIListMembers>;
+    PyHost_ph_IList() = default;
 };
 
 // True when the list host could not be bound; its binding message is then

@@ -3,44 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "runtime/py_interop_host.h"
 
 namespace tovrin {
 
-struct VariantArg;
-
-class PyHost_ph_Stream {
-public:
-    // Binds on first use; the module's runtime is running by then.
-    static const PyHost_ph_Stream* get_instance();
-
-    bool is_not_valid() const { return m_not_valid; }
-    const std::string& error_msg() const { return m_error_msg; }
-
-    // Thin calls without checks: every caller has checked the kind's validity.
-    uint8_t can_read(void* handle) const { return m_CanRead(handle); }
-    uint8_t can_seek(void* handle) const { return m_CanSeek(handle); }
-    uint8_t can_write(void* handle) const { return m_CanWrite(handle); }
-    int64_t length(void* handle) const { return m_Length(handle); }
-    int64_t position(void* handle) const { return m_Position(handle); }
-    void close(void* handle) const { m_Close(handle); }
-    void flush(void* handle) const { m_Flush(handle); }
-    int32_t read(void* handle, void* destination, int32_t count) const { return m_Read(handle, destination, count); }
-    int64_t seek(void* handle, int64_t offset, int32_t origin) const { return m_Seek(handle, offset, origin); }
-    int64_t set_length(void* handle, int32_t flag, int64_t size) const { return m_SetLength(handle, flag, size); }
-    void write(void* handle, const void* source, int32_t count) const { m_Write(handle, source, count); }
-    int32_t btp_IsAssignable(void* handle) const { return m_btp_IsAssignable(handle); }
-    int32_t btp_TypeOf(void** out) const { return m_btp_TypeOf(out); }
-    int32_t btp_CastTo(const VariantArg* arg, void** out) const { return m_btp_CastTo(arg, out); }
-    int32_t btp_ReInterpretObj(void* handle, void** out) const { return m_btp_ReInterpretObj(handle, out); }
-    int32_t btp_CastAs(const VariantArg* arg, void** out) const { return m_btp_CastAs(arg, out); }
-
-    PyHost_ph_Stream(const PyHost_ph_Stream&) = delete;
-    PyHost_ph_Stream& operator=(const PyHost_ph_Stream&) = delete;
-
-private:
-    PyHost_ph_Stream();
-
+// Bind order is also slot order.
+struct PyStreamMembers {
     uint8_t (*m_CanRead)(void*) = nullptr;
     uint8_t (*m_CanSeek)(void*) = nullptr;
     uint8_t (*m_CanWrite)(void*) = nullptr;
@@ -58,9 +27,42 @@ private:
     int32_t (*m_btp_ReInterpretObj)(void*, void**) = nullptr;
     int32_t (*m_btp_CastAs)(const VariantArg*, void**) = nullptr;
 
-    const char* m_assembly_name;
-    bool m_not_valid = false;
-    std::string m_error_msg;
+    void bind(DelegateBinder& b) {
+        b.bind("CanRead", m_CanRead);
+        b.bind("CanSeek", m_CanSeek);
+        b.bind("CanWrite", m_CanWrite);
+        b.bind("Length", m_Length);
+        b.bind("Position", m_Position);
+        b.bind("Close", m_Close);
+        b.bind("Flush", m_Flush);
+        b.bind("Read", m_Read);
+        b.bind("Seek", m_Seek);
+        b.bind("SetLength", m_SetLength);
+        b.bind("Write", m_Write);
+        bind_class_cast_members(b, *this);
+    }
+
+    // Thin calls without checks: every caller has checked the kind's validity.
+    uint8_t can_read(void* handle) const { return m_CanRead(handle); }
+    uint8_t can_seek(void* handle) const { return m_CanSeek(handle); }
+    uint8_t can_write(void* handle) const { return m_CanWrite(handle); }
+    int64_t length(void* handle) const { return m_Length(handle); }
+    int64_t position(void* handle) const { return m_Position(handle); }
+    void close(void* handle) const { m_Close(handle); }
+    void flush(void* handle) const { m_Flush(handle); }
+    int32_t read(void* handle, void* destination, int32_t count) const { return m_Read(handle, destination, count); }
+    int64_t seek(void* handle, int64_t offset, int32_t origin) const { return m_Seek(handle, offset, origin); }
+    int64_t set_length(void* handle, int32_t flag, int64_t size) const { return m_SetLength(handle, flag, size); }
+    void write(void* handle, const void* source, int32_t count) const { m_Write(handle, source, count); }
+};
+
+class PyHost_ph_Stream final : public PyInteropHost<PyHost_ph_Stream, PyStreamMembers> {
+public:
+    static constexpr const char* kManagedType = "Tovrin.WrpGen.Interop.SiApiStream";
+
+private:
+    friend class PyInteropHost<PyHost_ph_Stream, PyStreamMembers>;
+    PyHost_ph_Stream() = default;
 };
 
 }  // namespace tovrin

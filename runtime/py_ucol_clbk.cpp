@@ -1,5 +1,6 @@
 #include "runtime/py_ucol_clbk.h"
 
+#include "runtime/py_char_convert.h"
 #include "runtime/py_intern_id.h"
 #include "runtime/py_ref.h"
 
@@ -101,26 +102,9 @@ int32_t fn_clbk_ucol_get_unicode_bytes(PyObject* object, PyObject** bytes, int32
     *bytes = nullptr;
     *units = 0;
     *data = nullptr;
-    if (!PyUnicode_Check(object)) {
-        PyErr_Format(PyExc_TypeError, "can't build Char from '%s'", Py_TYPE(object)->tp_name);
-        return 0;
-    }
-    if (PyUnicode_READY(object) < 0) {
-        PyErr_Clear();
-        PyErr_SetString(PyExc_TypeError, "unicode object is not ready");
-        return 0;
-    }
     // With a byte-order mark, in native (little-endian) order.
-    PyRef encoded(PyUnicode_AsUTF16String(object));
-    if (!encoded) {
-        if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "cannot convert unicode object to byte string");
-        return 0;
-    }
-    if (!PyBytes_Check(encoded.get())) {
-        PyErr_Format(PyExc_TypeError, "converted string must be bytes-like object, not '%s'",
-                     Py_TYPE(encoded.get())->tp_name);
-        return 0;
-    }
+    PyRef encoded(fn_conv_py_string_to_utf16_bytes(object));
+    if (!encoded) return 0;
     Py_ssize_t count = (PyBytes_GET_SIZE(encoded.get()) - 2) / 2;
     if (count > INT32_MAX) {
         PyErr_Format(PyExc_OverflowError, "%s too big to convert to '%s'", "length", "Int32");
