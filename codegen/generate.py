@@ -13,7 +13,7 @@ from pathlib import Path
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from tovrin_codegen import emit_generic, emit_module, emit_native, emit_standin  # noqa: E402
+from tovrin_codegen import emit_enum, emit_generic, emit_module, emit_native, emit_standin  # noqa: E402
 from tovrin_codegen.model import ModelError, load  # noqa: E402
 from tovrin_codegen.validate import validate  # noqa: E402
 
@@ -27,12 +27,16 @@ def render(module):
         files["PyT_%s_%s.cpp" % (t.host, t.name)] = emit_native.type_source(module, t)
     for element, eid in module.arrays:
         files["generic/pygn_array_%s.cpp" % eid] = emit_generic.array_source(module, element, eid)
+    files.update(emit_enum.render(module))
     return files
 
 
 def render_standin(module):
-    return {"%s.h" % module.assembly: emit_standin.header(module),
-            "%s.cpp" % module.assembly: emit_standin.source(module)}
+    files = {"%s.h" % module.assembly: emit_standin.header(module),
+             "%s.cpp" % module.assembly: emit_standin.source(module)}
+    if module.enums:
+        files[emit_enum.standin_file(module)] = emit_enum.standin_source(module)
+    return files
 
 
 def write(folder: Path, files: dict) -> None:

@@ -117,7 +117,9 @@ PyObject* wrpPye_cast_result(bool success, PyObject* item) noexcept {
 }
 
 PyObject* wrpPye_type_result(int32_t status, void* type_handle) noexcept {
-    if (status == 0 && PyErr_Occurred()) {
+    // A status with an error pending is a failure, whatever its value.
+    (void)status;
+    if (PyErr_Occurred()) {
         fn_release_clr_handle(type_handle);
         return nullptr;
     }
@@ -140,6 +142,25 @@ PyObject* wrpPye_cast_outcome(int32_t status, void* out, PyTypeObject* type) noe
     PyRef item(fn_conv_clr_clsobj_to_py_clsobj(out, type));
     if (!item) return nullptr;
     return wrpPye_cast_result(true, item.get());
+}
+
+PyObject* wrpPye_cast_outcome_with(int32_t status, void* out, PyHandleWrap wrap) noexcept {
+    if (PyErr_Occurred() || status == 0) {
+        fn_release_clr_handle(out);
+        return PyErr_Occurred() ? nullptr : wrpPye_cast_result(false, nullptr);
+    }
+    PyRef item(wrap(out));
+    if (!item) return nullptr;
+    return wrpPye_cast_result(true, item.get());
+}
+
+PyObject* wrpPye_reinterpret_outcome(int32_t status, void* out, PyHandleWrap wrap) noexcept {
+    (void)status;  // 0 means failure only together with an error
+    if (PyErr_Occurred()) {
+        fn_release_clr_handle(out);
+        return nullptr;
+    }
+    return wrap(out);
 }
 
 PyObject* wrpPye_reinterpret_refused(PyObject* object, PyTypeObject* type) noexcept {

@@ -104,6 +104,16 @@ void fn_release_clr_handle(void* handle) noexcept;
 // Wraps a cast's out handle as T itself; the cast result, or null.
 PyObject* wrpPye_cast_outcome(int32_t status, void* out, PyTypeObject* type) noexcept;
 
+// The same for kinds whose results another function builds (a new object, or
+// null with the handle released). A status with an error pending is a
+// failure whatever its value; 0 is an unsuccessful cast; anything else
+// succeeds.
+using PyHandleWrap = PyObject* (*)(void* handle);
+PyObject* wrpPye_cast_outcome_with(int32_t status, void* out, PyHandleWrap wrap) noexcept;
+// "btp_ReInterpretObj" of those kinds: an error pending fails, otherwise the
+// out handle wrapped.
+PyObject* wrpPye_reinterpret_outcome(int32_t status, void* out, PyHandleWrap wrap) noexcept;
+
 template <class Kind>
 struct PyInteropCasts {
     static PyObject* type_of(PyObject*, PyObject*) noexcept {

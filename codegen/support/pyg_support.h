@@ -1,7 +1,9 @@
-// What every generated wrapper type shares: the validity record, the overload
-// trial, result and handle helpers, the cast-protocol steps and the argument
-// converters of class types. Generated files call these; nothing here knows a
-// particular type.
+// The names the generated wrapper types call, bound to the runtime's one
+// implementation of each piece: the validity state, the creation slot, the
+// overload trial, the cast protocol and the class converters all live in
+// runtime/ and serve the built-in interop kinds as well. What remains here is
+// only what the templates add on top (short names, the handle-wrapping form
+// of the cast results, the release of a by-kind collection record).
 #pragma once
 
 #include <Python.h>
@@ -9,121 +11,101 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/py_class_conv.h"
+#include "runtime/py_common_wrappers.h"
 #include "runtime/py_genesis_conv.h"
 #include "runtime/py_interim_arg_builder.h"
+#include "runtime/py_overload_trial.h"
 #include "runtime/py_ref.h"
 #include "runtime/py_var_convert.h"
 
 namespace tovrin {
 namespace gen {
 
-// ---- validity -------------------------------------------------------------------
-
-// Whether a type can be used, computed once from its own host and the types it
-// depends on; `inherited` when the failure lies in a dependency.
-struct PyHostState {
-    bool not_valid = false;
-    bool inherited = false;
-    std::string message;
-};
+// ---- validity --------------------------------------------------------------------
 
 template <class Host>
 bool pyg_host_failed(std::string& message) {
-    const Host* host = Host::get_instance();
-    if (!host->is_not_valid()) return false;
-    message = host->error_msg();
-    return true;
+    return wrpPye_own_host_failed<Host>(message);
+}
+inline bool pyg_invalidate(const PyHostState& state) noexcept { return wrpPye_raise_host_state(state); }
+inline PyObject* pyg_tp_new(PyTypeObject* type, const PyHostState& state) noexcept {
+    return wrpPye_new_interop_object(type, state);
 }
 
-// True when the type cannot be used, with its TypeError raised.
-bool pyg_invalidate(const PyHostState& state) noexcept;
+// ---- calls and results -------------------------------------------------------------
 
-// A wrapper of an unusable type is never made: the creation slot checks first.
-PyObject* pyg_tp_new(PyTypeObject* type, const PyHostState& state) noexcept;
+inline PyObject* pyg_no_result(const char* member) noexcept { return fn_delegate_failed(member); }
+inline void pyg_release_handle(void* handle) noexcept { fn_release_clr_handle(handle); }
+// Kind 2 lends a Python object; the other kinds hand a managed handle over.
+inline void pyg_release_collection_arg(const PyCollectionArg& arg) noexcept {
+    if (arg.kind != 2) fn_release_clr_handle(arg.value);
+}
 
-// ---- calls and results ------------------------------------------------------------
+using tovrin::kMaxOverloads;
+using tovrin::PyCtorFn;
+using tovrin::PyOverloadFn;
+inline PyObject* pyg_run_overloads(PyObject* self, PyObject* args, PyObject* kwargs,
+                                   const PyOverloadFn* overloads, int count) noexcept {
+    return fn_run_overload_trial(self, args, kwargs, overloads, count);
+}
+inline int pyg_run_ctors(PyObject* self, PyObject* args, PyObject* kwargs, const PyCtorFn* ctors,
+                         int count) noexcept {
+    return fn_run_ctor_trial(self, args, kwargs, ctors, count);
+}
+inline int pyg_store_ctor_handle(PyObject* self, void* handle, const char* member) noexcept {
+    return fn_store_ctor_handle(self, handle, member);
+}
+inline int pyg_refuse_delete(PyObject* self, const char* name) noexcept {
+    return fn_refuse_property_delete(self, name);
+}
+inline bool pyg_low_byte(int32_t status) { return fn_low_byte(status); }
 
-// The cast-result constructor taken from "tovrin.sweepa._C_APIF" at start-up.
-extern PyObject* (*PyShCastOpResult_New)(int32_t success, PyObject* item);
+// ---- the cast protocol -------------------------------------------------------------
 
-// A managed member that left nothing and reported no error.
-PyObject* pyg_no_result(const char* member) noexcept;
-// Handles and records of a call whose error is pending are not wrapped: they go back.
-void pyg_release_handle(void* handle) noexcept;
-void pyg_release_collection_arg(const PyCollectionArg& arg) noexcept;
+// The cast-result constructor and the strict Object extraction are the
+// runtime's module-wide pointers, filled once at start-up.
+using tovrin::PyShCastOpResult_New;
+inline int (*&pyg_object_strict_converter)(PyObject*, void**) = wrpPyl_trancaps_py_to_clr_359C4ED8_Object;
+using PyResultBuilder = PyHandleWrap;
 
-// One overload of a member: parses with its own keywords and converters and,
-// when that succeeds, sets `parsed` and returns the call's outcome. On a parse
-// failure `parsed` stays false and the parser's error is pending.
-using PyOverloadFn = PyObject* (*)(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed);
-using PyCtorFn = int (*)(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed);
-
-constexpr int kMaxOverloads = 32;
-
-// The overload trial: the first overload whose arguments parse decides the
-// outcome; when none does, TypeError with the list of the failure texts.
-PyObject* pyg_run_overloads(PyObject* self, PyObject* args, PyObject* kwargs, const PyOverloadFn* overloads,
-                            int count) noexcept;
-int pyg_run_ctors(PyObject* self, PyObject* args, PyObject* kwargs, const PyCtorFn* ctors, int count) noexcept;
-
-// Stores a constructed handle. A second __init__ replaces the handle the
-// object held (released); when the constructor failed the object keeps it and
-// whatever the failed call returned goes back. 0, or -1 with the error pending.
-int pyg_store_ctor_handle(PyObject* self, void* handle, const char* member) noexcept;
-
-// A writable property is never deleted; no setter receives a missing value.
-int pyg_refuse_delete(PyObject* self, const char* name) noexcept;
-
-// A delegate's status read as a one-byte boolean.
-inline bool pyg_low_byte(int32_t status) { return (static_cast<uint32_t>(status) & 0xFFu) != 0; }
-
-// ---- the cast protocol ---------------------------------------------------------------
-
-using PyResultBuilder = PyObject* (*)(void* handle);
-
-// The result of "btp_TypeOf" as a Type object.
-PyObject* pyg_type_of_result(int32_t status, void* out) noexcept;
-// "btp_CastTo"/"btp_CastAs": -1 with an error fails, 0 is an unsuccessful
-// result, any other status wraps `out` as the cast's item.
-PyObject* pyg_cast_result(int32_t status, void* out, PyResultBuilder wrap) noexcept;
-PyObject* pyg_unsuccessful_cast() noexcept;
-// "btp_ReInterpretObj": 0 with an error fails; otherwise the wrapped handle.
-PyObject* pyg_reinterpret_result(int32_t status, void* out, PyResultBuilder wrap) noexcept;
-// The argument check of every _reinterpret_obj: None or exactly an Object.
-bool pyg_reinterpret_source(PyObject* object, void** handle) noexcept;
-// Set by the module that owns Object (directly) or imports its capsule.
-extern int (*pyg_object_strict_converter)(PyObject* object, void** handle);
+inline PyObject* pyg_type_of_result(int32_t status, void* out) noexcept { return wrpPye_type_result(status, out); }
+inline PyObject* pyg_cast_result(int32_t status, void* out, PyResultBuilder wrap) noexcept {
+    return wrpPye_cast_outcome_with(status, out, wrap);
+}
+inline PyObject* pyg_unsuccessful_cast() noexcept { return wrpPye_cast_result(false, nullptr); }
+inline PyObject* pyg_reinterpret_result(int32_t status, void* out, PyResultBuilder wrap) noexcept {
+    return wrpPye_reinterpret_outcome(status, out, wrap);
+}
+inline bool pyg_reinterpret_source(PyObject* object, void** handle) noexcept {
+    return wrpPye_reinterpret_handle(object, handle);
+}
 
 // ---- converters of class types ----------------------------------------------------
 
-// What a class converter needs of its type.
-struct PyClassConvInfo {
-    PyTypeObject* type;
-    const char* name;              // <C> for "can't build <C> value from '%s'"
-    bool (*invalidate)();          // true with the validity error raised
-    int32_t (*is_assignable)(void* handle);
-    int32_t (*is_assignable_variant)(const VariantArg* arg);  // for variant converters
-};
+using tovrin::PyClassConvInfo;
+inline int pyg_conv_handle(PyObject* object, void** handle, const PyClassConvInfo& info) noexcept {
+    return fn_conv_py_to_clr_class_handle(object, handle, info);
+}
+inline int pyg_conv_type_of(PyObject* object, PyInterimArgBuilder* target, const PyClassConvInfo& info) noexcept {
+    return fn_conv_py_to_clr_class_type_of(object, target, info);
+}
+inline int pyg_conv_as_uni_enum(PyObject* object, PyInterimArgBuilder* target,
+                                const PyClassConvInfo& info) noexcept {
+    return fn_conv_py_to_clr_class_uni_enum(object, target, info);
+}
+inline int pyg_conv_variant(PyObject* object, VariantArg* arg, const PyClassConvInfo& info) noexcept {
+    return fn_conv_py_to_clr_class_variant(object, arg, info);
+}
+inline int pyg_tran_strict(PyObject* object, void** handle, PyTypeObject* type, const char* name) noexcept {
+    return fn_tran_py_to_clr_class_strict(object, handle, type, name);
+}
 
-// None, the type or a subtype, or an assignable class wrapper: a handle.
-int pyg_conv_handle(PyObject* object, void** handle, const PyClassConvInfo& info) noexcept;
-// As pyg_conv_handle; a class that carries the castable mark first becomes
-// its _type_of() (the Type converter).
-int pyg_conv_type_of(PyObject* object, PyInterimArgBuilder* target, const PyClassConvInfo& info) noexcept;
-// As pyg_conv_handle; an instance whose type carries the mark Ellipsis first
-// becomes its _as_uni_enum() (the Enum converter).
-int pyg_conv_as_uni_enum(PyObject* object, PyInterimArgBuilder* target, const PyClassConvInfo& info) noexcept;
-// None, the type or a subtype, or any class or structure wrapper the managed
-// side finds assignable: a VariantArg (the Object converter).
-int pyg_conv_variant(PyObject* object, VariantArg* arg, const PyClassConvInfo& info) noexcept;
-// None, or exactly the type: its handle (the strict capsule converters).
-int pyg_tran_strict(PyObject* object, void** handle, PyTypeObject* type, const char* name) noexcept;
+// ---- start-up -------------------------------------------------------------------------
 
-// ---- start-up ---------------------------------------------------------------------------
-
-// Stores a descriptor (a new reference, or null with an error) in the type's
-// dictionary; 0, or -1 with ImportError code -1020 naming type and member.
-int pyg_install_member(PyTypeObject* owner, const char* name, PyObject* descriptor) noexcept;
+inline int pyg_install_member(PyTypeObject* owner, const char* name, PyObject* descriptor) noexcept {
+    return fn_install_type_member(owner, name, descriptor);
+}
 
 }  // namespace gen
 }  // namespace tovrin

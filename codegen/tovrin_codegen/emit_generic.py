@@ -5,6 +5,8 @@ managed side reads Python lists and sequences passed for arrays."""
 
 from __future__ import annotations
 
+from dataclasses import dataclass
+
 from .emit_native import HEADER, decl_header
 from .model import Module
 
@@ -29,6 +31,28 @@ ARRAY_DELEGATES = [
     ("btp_IsAssignable", "int32_t", ["void*"]),
 ]
 CONVERTER_ONLY = [("btp_IsAssignable", "int32_t", ["void*"])]
+
+
+@dataclass(frozen=True)
+class GenericType:
+    tyds: str
+    attribute: str
+    fill: str
+    additional: tuple = ()   # interop interface type records, in mark order
+    implicit: tuple = ()
+
+
+LIST_INTERFACES = ("wrpPye_tyds_IListWrapper", "wrpPye_tyds_IColWrapper", "wrpPye_tyds_IterableWrapper")
+
+
+def generic_types(module: Module) -> list:
+    """The Python types of `_generic`, in the order the builder takes them."""
+    out = []
+    for element, eid in module.arrays:
+        if has_python_type(module, element):
+            out.append(GenericType("wrpPygn_tyds_array_%s" % eid, "_ArrayWrapper_%s" % eid,
+                                   "wrpPygn_tyfl_array_%s" % eid, LIST_INTERFACES, LIST_INTERFACES))
+    return out
 
 
 def has_python_type(module: Module, element: str) -> bool:
@@ -62,6 +86,7 @@ def array_source(module: Module, element: str, eid: str) -> str:
 
 #include "host/delegate_host.h"
 #include "host/exchange_host.h"
+#include "runtime/py_interop_wrappers.h"
 #include "runtime/py_markattrs.h"
 
 namespace tovrin {

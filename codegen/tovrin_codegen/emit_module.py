@@ -2,8 +2,149 @@
 
 from __future__ import annotations
 
+from . import emit_enum, emit_generic, kinds
 from .emit_native import HEADER, decl_header, sym
 from .model import Module
+
+
+def item_readers(module: Module) -> str:
+    """The generic item readers and the module's generic callback table."""
+    lines, lists, seqs = [], [], []
+    for element, kind in module.item_readers:
+        eid = kinds.element_id(module, element)
+        arg = kinds.resolve_arg(module, kind)
+        lines.append("int32_t fn_clbk_pylist_%(e)s_get_item(PyObject* list, int32_t index, %(r)s* record) noexcept {\n"
+                     "    return fn_clbk_pylist_get_item<%(r)s, &%(c)s>(list, index, record);\n}\n"
+                     "int32_t fn_clbk_pyseq_%(e)s_get_item(PyObject* sequence, int32_t index, PyObject** out, "
+                     "%(r)s* record) noexcept {\n"
+                     "    return fn_clbk_pyseq_get_item<%(r)s, &%(c)s>(sequence, index, out, record);\n}"
+                     % dict(e=eid, r=arg.target, c=arg.converter))
+        lists.append(eid)
+        seqs.append(eid)
+    tables = ["void* pygn_list_%s[] = {reinterpret_cast<void*>(&fn_clbk_pylist_%s_get_item)};" % (e, e)
+              for e in lists]
+    tables += ["void* pygn_seq_%s[] = {reinterpret_cast<void*>(&fn_clbk_pyseq_%s_get_item)};" % (e, e)
+               for e in seqs]
+    order = ["pygn_list_%s" % e for e in lists] + ["pygn_seq_%s" % e for e in seqs]
+    # A module without generic readers still hands over a (one-slot) table.
+    return "\n".join(lines + tables) + "\n\nvoid** m_all_py_generic_callbacks[] = {%s};" % (", ".join(order) or "nullptr")
+
+
+def _enum_table(module: Module, submodule: str) -> str:
+    rows = ['    {&%s, "%s", "%s"},' % (emit_enum.installer(e), e.name, emit_enum.full_name(module, e))
+            for e in module.enums_of(submodule)]
+    return "\n".join(rows) or "    {nullptr, nullptr, nullptr},"
+
+
+def submodule_sections(module: Module) -> str:
+    """The enumeration tables, the sub-module builders and the importer of the
+    reflection module's capsules; empty for a module that has none of them."""
+    if not module.enums and not module.submodules and not module.imports_mirrox:
+        return ""
+    out = ["""struct Enumeration {
+    PyObject* (*install)();
+    const char* attribute;
+    const char* full_name;
+};
+
+// Creates the enumerations in order and adds each to `module`.
+int add_enumerations(PyObject* module, const char* module_name, const Enumeration* table, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const Enumeration& e = table[i];
+        if (e.install == nullptr) continue;
+        PyObject* cls = e.install();
+        if (cls == nullptr) {
+            PyShlErr_TypeInitializationInternalError(kCodeEnumType, e.full_name);
+            return -1;
+        }
+        if (PyModule_AddObject(module, e.attribute, cls) < 0) {
+            Py_DECREF(cls);
+            PyShlErr_TypeInitializationInternalError(kCodeAddType, module_name, e.full_name);
+            return -1;
+        }
+    }
+    return 0;
+}
+""", "const Enumeration root_enumerations[] = {\n%s\n};\n" % _enum_table(module, "")]
+    for sub in module.submodules:
+        name = module.python_module(sub.name)
+        out.append("""const Enumeration enumerations_%(sub)s[] = {
+%(table)s
+};
+
+// `%(name)s`: an attribute of the root module only, never entered in the
+// interpreter's module table.
+PyObject* wrpPy_mlit_%(builder)s_%(sub)s() {
+    static PyMethodDef methods[] = {{nullptr, nullptr, 0, nullptr}};
+    static PyModuleDef definition = {
+        PyModuleDef_HEAD_INIT, "%(name)s", nullptr, -1, methods, nullptr, nullptr, nullptr, nullptr,
+    };
+    PyRef module(PyModule_Create2(&definition, 1013));
+    if (!module) return PyShlErr_ModuleInitializationInternalError(kCodeCreateModule, definition.m_name);
+    if (PyType_Ready(&wrpPye_tyds_IDisposableWrapper) < 0) {
+        return PyShlErr_TypeInitializationInternalError(kCodeReadyType, wrpPye_tyds_IDisposableWrapper.tp_name);
+    }
+    if (add_enumerations(module.get(), definition.m_name, enumerations_%(sub)s,
+                         sizeof(enumerations_%(sub)s) / sizeof(Enumeration)) < 0) {
+        return nullptr;
+    }
+    return module.release();
+}
+""" % dict(sub=sub.name, builder=sub.builder, name=name, table=_enum_table(module, sub.name)))
+    subs = "\n".join('    {&wrpPy_mlit_%s_%s, "%s"},' % (s.builder, s.name, s.name) for s in module.submodules)
+    out.append("""struct SubModule {
+    PyObject* (*build)();
+    const char* attribute;
+};
+
+const SubModule submodules[] = {
+%s
+};
+
+// Builds the sub-modules in order and attaches each to the root module.
+int attach_submodules(PyObject* module) {
+    for (const SubModule& s : submodules) {
+        if (s.build == nullptr) continue;
+        PyObject* sub = s.build();
+        if (sub == nullptr) return -1;
+        if (PyModule_AddObject(module, s.attribute, sub) < 0) {
+            PyShlErr_ModuleInitializationInternalError(kCodeAddSubModule, kModuleName, PyModule_GetName(sub));
+            Py_DECREF(sub);
+            return -1;
+        }
+    }
+    return 0;
+}
+""" % (subs or "    {nullptr, nullptr},"))
+    if module.imports_mirrox:
+        out.append("""constexpr RefVersion kMirroxReferenced{22, 12, 0, 0};
+
+void** import_capsule(const char* name) {
+    void** table = static_cast<void**>(PyCapsule_Import(name, 0));
+    if (table == nullptr) PyShlErr_CapsuleImportError(name);
+    return table;
+}
+
+// The reflection module's conversions: Type, Object and Enum objects cross
+// through them. 0, or -1 with an ImportError.
+int wrpPyl_ciap_%(builder)s_%(word)s() {
+    PyRef mirrox(PyShImport_ImportRefModule(kModuleName, "tovrin.mirrox", &kMirroxReferenced));
+    if (!mirrox) return -1;
+    void** type = import_capsule("tovrin.mirrox._C_APIT_Type");
+    if (type == nullptr) return -1;
+    void** object = import_capsule("tovrin.mirrox._C_APIT_Object");
+    if (object == nullptr) return -1;
+    void** enumeration = import_capsule("tovrin.mirrox._C_APIT_Enum");
+    if (enumeration == nullptr) return -1;
+    wrpPyl_convcaps_clr_to_py_C08ECFAB_Type = reinterpret_cast<PyObject* (*)(void*)>(type[1]);
+    pyg_object_strict_converter = reinterpret_cast<int (*)(PyObject*, void**)>(object[2]);
+    wrpPyl_trancaps_py_to_clr_359C4ED8_Object = reinterpret_cast<int (*)(PyObject*, void**)>(object[2]);
+%(enum_conv)s    return 0;
+}
+""" % dict(builder=module.builder, word=module.word,
+           enum_conv=("    pyg_enum_result_converter = reinterpret_cast<PyObject* (*)(void*)>(enumeration[1]);\n"
+                      if module.enums else "    (void)enumeration;\n")))
+    return "\n".join(out)
 
 
 def module_source(module: Module) -> str:
@@ -24,21 +165,26 @@ def module_source(module: Module) -> str:
         registrations.append('    {&%s, u"%s", "%s", &%s, &%s, %s, &%s},'
                              % (tyds, t.managed_name, t.name, sym(t, "wrpPy_tyfl"), sym(t, "wrpPy_eypi"),
                                 capsule, host_mark))
-    arrays = [(e, eid) for e, eid in module.arrays if e != "Object"]
-    generic_types = "\n".join('    {&wrpPygn_tyds_array_%s, "_ArrayWrapper_%s", &wrpPygn_tyfl_array_%s},'
-                              % (eid, eid, eid) for _, eid in arrays)
+    generic_types = "\n".join(
+        '    {&%s, "%s", &%s, {%s}, {%s}},' % (g.tyds, g.attribute, g.fill, ", ".join("&" + i for i in g.additional),
+                                            ", ".join("&" + i for i in g.implicit))
+        for g in emit_generic.generic_types(module))
     object_type = module.find("Object")
     strict = "&" + sym(object_type, "wrpPy_tran_py_to_clr") if object_type else "nullptr"
     type_type = module.find("Type")
     type_conv = "&" + sym(type_type, "wrpPy_conv_clr_to_py") if type_type else "nullptr"
     v, th = module.version, module.threshold
+    enum_include = ('#include "%s"\n' % emit_enum.family_header(module)) if module.enums else ""
     return HEADER % ("api/%s/module.yaml" % w) + """#include "%(decl)s"
 
 #include <cstring>
 
 #include "runtime/py_common_host.h"
+#include "runtime/py_common_wrappers.h"
 #include "runtime/py_exception_extensions.h"
+#include "runtime/py_gn_item_clbk.h"
 #include "runtime/py_intern_id.h"
+#include "runtime/py_interop_wrappers.h"
 #include "runtime/py_markattrs.h"
 #include "runtime/py_module_config.h"
 #include "runtime/py_module_protocol.h"
@@ -46,13 +192,31 @@ def module_source(module: Module) -> str:
 #include "runtime/py_types_map.h"
 #include "runtime/py_version_attr.h"
 #include "runtime/py_wrapper_callbacks.h"
+%(enum_include)s
+namespace tovrin {
+namespace gen {
+namespace {
 
+// ---- the generic item readers ------------------------------------------------
+// The managed side addresses the tables by position: their order is part of
+// the contract with the module's wrapper assembly.
+%(readers)s
+
+void*** get_all_pygn_generic_callbacks() noexcept { return m_all_py_generic_callbacks; }
+
+const ModuleCallbackTables callback_tables = {&get_all_py_wrapper_callbacks, &get_all_pygn_generic_callbacks};
+
+}  // namespace
+}  // namespace gen
+}  // namespace tovrin
+
+// The full hand-over: the wrapper tables and this module's generic tables.
 extern const tovrin::ModuleConfig tovrin_module_config = {
     "%(package)s",
     "%(word)s",
     "%(assembly)s",
     /*check_object_host=*/true,
-    &tovrin::m_py_wrapper_callback_tables,
+    &tovrin::gen::callback_tables,
 };
 
 namespace tovrin {
@@ -83,7 +247,16 @@ struct GenericType {
     PyTypeObject* type;
     const char* attribute;
     void (*fill)();
+    // The interop interfaces the type stands for, as the two marks list them.
+    PyTypeObject* additional[3];
+    PyTypeObject* implicit[3];
 };
+
+int count_of(PyTypeObject* const (&types)[3]) {
+    int n = 0;
+    while (n < 3 && types[n] != nullptr) ++n;
+    return n;
+}
 
 const GenericType generic_types[] = {
 %(generic_types)s
@@ -93,6 +266,7 @@ PyModuleDef module_definition = {
     PyModuleDef_HEAD_INIT, kModuleName, nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
+%(submodule_sections)s
 int add_object(PyObject* module, const char* name, PyObject* object) {
     Py_INCREF(object);
     if (PyModule_AddObject(module, name, object) < 0) {
@@ -145,19 +319,19 @@ PyObject* wrpPy_mlit_%(builder)s_%(word)s() {
         PyShModule_AddType(module.get(), PyShMixMethodDescr_Type(), "_MixMethodDescrType") < 0) {
         return nullptr;
     }
-    for (const Registration& r : registrations) {
+%(attach_submodules)s    for (const Registration& r : registrations) {
+        if (r.type == nullptr) continue;
         r.fill();
         if (PyType_Ready(r.type) < 0) return PyShlErr_TypeInitializationInternalError(kCodeReadyType, r.type->tp_name);
     }
-    for (const Registration& r : registrations) {
+%(add_root_enumerations)s    for (const Registration& r : registrations) {
+        if (r.type == nullptr) continue;
         if (register_type(module.get(), r) < 0) return nullptr;
     }
     return module.release();
 }
 
-// The generic instantiations of the module. None of them is entered in the
-// wrapper-type table.
-PyObject* wrpPygn_mlit_FFFFFFFF_generic_wrappers() {
+PyObject* build_generic_wrappers() {
     static PyModuleDef definition = {
         PyModuleDef_HEAD_INIT, "%(package)s._wrpgen._generic", nullptr, -1, nullptr, nullptr, nullptr, nullptr,
         nullptr,
@@ -165,38 +339,32 @@ PyObject* wrpPygn_mlit_FFFFFFFF_generic_wrappers() {
     PyRef module(PyModule_Create2(&definition, 1013));
     if (!module) return PyShlErr_ModuleInitializationInternalError(kCodeCreateModule, definition.m_name);
     for (const GenericType& g : generic_types) {
+        if (g.type == nullptr) continue;
         g.fill();
         if (PyType_Ready(g.type) < 0) return PyShlErr_TypeInitializationInternalError(kCodeReadyType, g.type->tp_name);
     }
     for (const GenericType& g : generic_types) {
-        if (!fn_set_obj_type_host_markattr(g.type)) {
-            return PyShlErr_TypeInitializationInternalError(kCodeHostMark, g.type->tp_name);
+        if (g.type == nullptr) continue;
+        const char* name = g.type->tp_name;
+        int additional = count_of(g.additional);
+        if (additional > 0 && !fn_set_additional_ifcs_markattr(g.type, additional, g.additional[0], g.additional[1],
+                                                               g.additional[2])) {
+            return PyShlErr_TypeInitializationInternalError(kCodeAdditionalInterfacesMark, name);
         }
+        int implicit = count_of(g.implicit);
+        if (implicit > 0 &&
+            !fn_set_implicit_ifcs_markattr(g.type, implicit, g.implicit[0], g.implicit[1], g.implicit[2])) {
+            return PyShlErr_TypeInitializationInternalError(kCodeImplicitInterfacesMark, name);
+        }
+        if (!fn_set_obj_type_host_markattr(g.type)) return PyShlErr_TypeInitializationInternalError(kCodeHostMark, name);
         if (!fn_set_castable_type_markattr(g.type, Py_None)) {
-            return PyShlErr_TypeInitializationInternalError(kCodeCastableMark, g.type->tp_name);
+            return PyShlErr_TypeInitializationInternalError(kCodeCastableMark, name);
         }
         if (add_object(module.get(), g.attribute, reinterpret_cast<PyObject*>(g.type)) < 0) {
-            return PyShlErr_TypeInitializationInternalError(kCodeAddType, definition.m_name, g.type->tp_name);
+            return PyShlErr_TypeInitializationInternalError(kCodeAddType, definition.m_name, name);
         }
     }
     return module.release();
-}
-
-// `_wrpgen` with `_generic`. The `_interop` sub-module joins it once the
-// interop builder (wrpPye_mlit_FFFFFFFF_interop_wrappers) is part of the
-// runtime; until then the package carries the generic instantiations only.
-PyObject* add_wrpgen(PyObject* module) {
-    static PyModuleDef definition = {
-        PyModuleDef_HEAD_INIT, "%(package)s._wrpgen", nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr,
-    };
-    PyRef wrpgen(PyModule_Create2(&definition, 1013));
-    if (!wrpgen) return PyShlErr_ModuleInitializationInternalError(kCodeCreateModule, definition.m_name);
-    PyRef generic(wrpPygn_mlit_FFFFFFFF_generic_wrappers());
-    if (!generic) return nullptr;
-    if (add_object(wrpgen.get(), "_generic", generic.get()) < 0 || add_object(module, "_wrpgen", wrpgen.get()) < 0) {
-        return PyShlErr_ModuleInitializationInternalError(kCodeAddSubModule, definition.m_name);
-    }
-    return wrpgen.release();
 }
 
 PyObject* fail(int code) { return PyShlErr_ModulePyInitError(kModuleName, code); }
@@ -216,16 +384,15 @@ int accept_sweepa_capsule() {
 
 PyObject* init_module() {
     if (fn_intern_identifiers() < 0) return nullptr;
-    if (accept_sweepa_capsule() < 0) return fail(kCodeSweepaImport);
+%(import_mirrox)s    if (accept_sweepa_capsule() < 0) return fail(kCodeSweepaImport);
     if (initialize_clr_host("3.1", "%(assembly)s", false, "tovrin", "%(word)s") < 0) return fail(kCodeClrHost);
     // This module's own conversions stand where other modules put the
     // pointers they import from its capsules.
-    pyg_object_strict_converter = %(strict)s;
-    wrpPyl_convcaps_clr_to_py_C08ECFAB_Type = %(type_conv)s;
+%(own_converters)s
     PyRef module(wrpPy_mlit_%(builder)s_%(word)s());
     if (!module) return fail(kCodeRootBuilder);
-    PyRef wrpgen(add_wrpgen(module.get()));
-    if (!wrpgen) return fail(kCodeWrpgenModules);
+    // `_wrpgen` with `_interop` and `_generic`; it belongs to the module.
+    if (wrpPye_mlit_FFFFFFFF_common_wrappers(module.get()) == nullptr) return fail(kCodeWrpgenModules);
     if (PyShModule_AddType(module.get(), PyShVersionAttr_Type(), "_ModuleVersionType") < 0) {
         return fail(kCodeVersionType);
     }
@@ -243,10 +410,25 @@ PyObject* init_module() {
 }  // namespace gen
 }  // namespace tovrin
 
+// The generic builder `_wrpgen` calls: the instantiations this module holds
+// itself. None of them is entered in the wrapper-type table.
+PyObject* tovrin::wrpPygn_mlit_FFFFFFFF_generic_wrappers() noexcept { return tovrin::gen::build_generic_wrappers(); }
+
 TOVRIN_MODINIT PyInit_%(word)s() { return tovrin::gen::init_module(); }
 """ % dict(decl=decl_header(module), package=module.package, word=w, assembly=module.assembly,
-           capsules="\n".join(capsule_tables), registrations="\n".join(registrations),
-           generic_types=generic_types or "    {nullptr, nullptr, nullptr},", builder=module.builder,
+           capsules="\n".join(capsule_tables), registrations="\n".join(registrations) or "    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},",
+           generic_types=generic_types or "    {nullptr, nullptr, nullptr, {}, {}},", readers=item_readers(module),
+           builder=module.builder, enum_include=enum_include, submodule_sections=submodule_sections(module),
+           attach_submodules=("    if (attach_submodules(module.get()) < 0) return nullptr;\n"
+                              if module.submodules else ""),
+           add_root_enumerations=("    if (add_enumerations(module.get(), kModuleName, root_enumerations,\n"
+                                  "                         sizeof(root_enumerations) / sizeof(Enumeration)) < 0) {\n"
+                                  "        return nullptr;\n    }\n" if module.enums_of("") else ""),
+           import_mirrox=("    if (wrpPyl_ciap_%s_%s() < 0) return fail(kCodeCapsuleImports);\n"
+                          % (module.builder, module.word) if module.imports_mirrox else ""),
+           own_converters=("" if module.imports_mirrox else
+                           "    pyg_object_strict_converter = %s;\n"
+                           "    wrpPyl_convcaps_clr_to_py_C08ECFAB_Type = %s;\n" % (strict, type_conv)),
            strict=strict, type_conv=type_conv,
            v0=v[0], v1=v[1], v2=v[2], v3=v[3], vtext=".".join(map(str, v)),
            t0=th[0], t1=th[1], t2=th[2], t3=th[3], ttext=".".join(map(str, th)))

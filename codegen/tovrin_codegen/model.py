@@ -153,6 +153,35 @@ class TypeDef:
 
 
 @dataclass(frozen=True)
+class EnumDef:
+    """A managed enumeration exposed as an `enum.IntEnum` class."""
+    name: str                 # the Python class name and attribute
+    host: str                 # <H>
+    wrapper: str              # the managed wrapper type's own suffix
+    namespace: str            # managed namespace
+    wrapper_namespace: str    # the namespace its wrapper type lives in
+    underlying: str           # int32, uint32 or int64
+    members: tuple[tuple[str, str], ...]   # (Python name, managed name) in member order
+    submodule: str            # "" for the root module
+    source: str
+
+    @property
+    def getters(self) -> list[str]:
+        return ["getsa_%s" % managed for _, managed in self.members]
+
+
+ENUM_UNDERLYING = ("int32", "uint32", "int64")
+
+
+@dataclass(frozen=True)
+class SubModule:
+    """A Python sub-module of the module: one managed namespace."""
+    name: str                 # the attribute, e.g. "text"
+    builder: str              # the builder's digits
+    namespace: str
+
+
+@dataclass(frozen=True)
 class Module:
     package: str            # "tovrin.mirrox"
     word: str               # "mirrox"
@@ -165,10 +194,25 @@ class Module:
     root: Path
     btpobj_declared: str = "Object"
     arrays: tuple[tuple[str, str], ...] = ()   # (element kind, element identifier)
+    # The generic item readers, in the order of the module's generic callback
+    # table: (element, the kind whose converter reads an item).
+    item_readers: tuple[tuple[str, str], ...] = ()
+    enums: tuple[EnumDef, ...] = ()
+    submodules: tuple[SubModule, ...] = ()   # in the order the root builder attaches them
+    # Modules whose capsules start-up imports (the reflection module for every
+    # module but itself).
+    imports_mirrox: bool = False
 
-    def wrapper_type_name(self, t: TypeDef) -> str:
-        ns = ".".join("WrpNs_" + part for part in self.wrapper_namespace.split("."))
+    def wrapper_type_name(self, t) -> str:
+        namespace = getattr(t, "wrapper_namespace", None) or self.wrapper_namespace
+        ns = ".".join("WrpNs_" + part for part in namespace.split("."))
         return "%s.WrpCs_%s_%s" % (ns, t.name[:8], t.wrapper)
+
+    def python_module(self, submodule: str) -> str:
+        return "%s.%s" % (self.package, submodule) if submodule else self.package
+
+    def enums_of(self, submodule: str) -> list:
+        return [e for e in self.enums if e.submodule == submodule]
 
     def find(self, name: str) -> Optional[TypeDef]:
         return next((t for t in self.types if t.name == name), None)
@@ -271,6 +315,26 @@ def _type(raw: dict, namespace: str, source: str) -> TypeDef:
         depends=tuple(raw.get("depends", [])), expect=dict(raw.get("expect", {})), source=source)
 
 
+_ENUM_KEYS = {"name", "host", "wrapper", "underlying", "members"}
+_ENUM_MEMBER = re.compile(r"^(?P<py>[A-Z][A-Z0-9_]*)\s*=\s*(?P<managed>%s)$" % _IDENT)
+
+
+def _enum(raw: dict, namespace: str, wrapper_namespace: str, submodule: str, source: str) -> EnumDef:
+    where = "%s: %s" % (source, raw.get("name", "?"))
+    unknown = set(raw) - _ENUM_KEYS
+    if unknown:
+        raise ModelError("%s: unknown keys %s" % (where, sorted(unknown)))
+    members = []
+    for line in _lines(raw.get("members")):
+        m = _ENUM_MEMBER.match(line)
+        if not m:
+            raise ModelError("%s: cannot read member '%s'" % (where, line))
+        members.append((m["py"], m["managed"]))
+    return EnumDef(name=raw["name"], host=str(raw["host"]), wrapper=str(raw["wrapper"]), namespace=namespace,
+                   wrapper_namespace=wrapper_namespace, underlying=str(raw.get("underlying", "int32")),
+                   members=tuple(members), submodule=submodule, source=source)
+
+
 def _read(path: Path) -> dict:
     try:
         with open(path, encoding="utf-8") as f:
@@ -283,15 +347,32 @@ def load(root: Path) -> Module:
     """Reads api/<module>/module.yaml and its namespace files."""
     root = Path(root)
     top = _read(root / "module.yaml")
-    types = []
+    types, enums, submodules = [], [], []
     for ns in top["namespaces"]:
         path = root / ("%s.yaml" % ns)
         raw = _read(path)
         if raw.get("namespace") != ns:
             raise ModelError("%s: namespace is '%s', expected '%s'" % (path.name, raw.get("namespace"), ns))
         types += [_type(t, ns, path.name) for t in raw.get("types", [])]
+        # A namespace file may name its own sub-module and wrapper namespace;
+        # by default the wrapper types live in the module's wrapper namespace.
+        submodule = str(raw.get("submodule", ""))
+        if submodule:
+            submodules.append(SubModule(submodule, str(raw["builder"]), ns))
+        wrapper_ns = raw.get("wrapper_namespace") or top.get("wrapper_namespace") or ns
+        enums += [_enum(e, ns, wrapper_ns, submodule, path.name) for e in raw.get("enums", []) or []]
+    order = top.get("submodules")
+    if order:
+        by_name = {s.name: s for s in submodules}
+        if sorted(order) != sorted(by_name):
+            raise ModelError("module.yaml: submodules %s do not match the namespace files %s"
+                             % (order, sorted(by_name)))
+        submodules = [by_name[n] for n in order]
     return Module(package=top["module"], word=top["word"], builder=str(top["builder"]),
-                  assembly=top["assembly"], wrapper_namespace=top["wrapper_namespace"],
+                  assembly=top["assembly"], wrapper_namespace=top.get("wrapper_namespace", ""),
+                  enums=tuple(enums), submodules=tuple(submodules),
+                  imports_mirrox=bool(top.get("imports_mirrox", False)),
                   version=tuple(top["version"]), threshold=tuple(top["threshold"]),
                   types=tuple(types), root=root, btpobj_declared=top.get("btpobj_declared", "Object"),
-                  arrays=tuple((str(k), str(v)) for k, v in top.get("arrays", {}).items()))
+                  arrays=tuple((str(k), str(v)) for k, v in top.get("arrays", {}).items()),
+                  item_readers=tuple((str(k), str(v)) for k, v in top.get("item_readers", {}).items()))

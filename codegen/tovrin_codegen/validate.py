@@ -5,7 +5,7 @@ from __future__ import annotations
 import re
 
 from . import kinds
-from .model import CONVERTERS, KINDS, Module, ModelError
+from .model import CONVERTERS, ENUM_UNDERLYING, KINDS, Module, ModelError
 
 _HEX8 = re.compile(r"^[0-9A-F]{8}$")
 
@@ -26,6 +26,11 @@ def validate(module: Module) -> None:
     if not _HEX8.match(module.builder):
         errors.append("%s: builder identifier '%s' is not eight upper-case hex digits"
                       % (module.package, module.builder))
+    for element, kind in module.item_readers:
+        if kinds.element_id(module, element) is None:
+            errors.append("%s: item reader of '%s', which has no array" % (module.package, element))
+        if not kinds.is_known(module, kind, result=False) or kind.endswith("[]"):
+            errors.append("%s: item reader of '%s': unknown argument kind '%s'" % (module.package, element, kind))
     for t in module.types:
         where = "%s: %s" % (t.source, t.name)
         for digits, what in ((t.host, "host identifier"), (t.wrapper, "wrapper-type suffix")):
@@ -71,5 +76,24 @@ def validate(module: Module) -> None:
                 errors.append("%s: unknown count '%s'" % (where, key))
             elif counts[key] != want:
                 errors.append("%s: %d %s, the type states %d" % (where, counts[key], key.replace("_", " "), want))
+    _validate_enums(module, errors)
     if errors:
         raise ModelError("\n".join(errors))
+
+
+def _validate_enums(module: Module, errors: list) -> None:
+    _unique([e.host for e in module.enums] + [t.host for t in module.types], "host identifier", module.package,
+            errors)
+    for sub in set(e.submodule for e in module.enums):
+        _unique([e.name for e in module.enums_of(sub)], "enumeration name", module.python_module(sub), errors)
+    for e in module.enums:
+        where = "%s: %s" % (e.source, e.name)
+        for digits, what in ((e.host, "host identifier"), (e.wrapper, "wrapper-type suffix")):
+            if not _HEX8.match(digits):
+                errors.append("%s: %s '%s' is not eight upper-case hex digits" % (where, what, digits))
+        if e.underlying not in ENUM_UNDERLYING:
+            errors.append("%s: unknown underlying type '%s'" % (where, e.underlying))
+        if not e.members:
+            errors.append("%s: an enumeration without members" % where)
+        _unique([py for py, _ in e.members], "member name", where, errors)
+        _unique([managed for _, managed in e.members], "managed member", where, errors)

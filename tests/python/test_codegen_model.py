@@ -80,3 +80,14 @@ def test_duplicate_identifiers_across_types(tmp_path):
     second = GOOD_TYPE.replace("name: Thing", "name: Other").replace("wrapper: 22222222", "wrapper: 33333333")
     with pytest.raises(ModelError, match="duplicate host identifier '11111111'"):
         validate(load(model(tmp_path, GOOD_TYPE + second)))
+
+
+@pytest.mark.parametrize("readers, message", [
+    ("{Thing: Thing}", "item reader of 'Thing', which has no array"),
+    ("{str: text}", "item reader of 'str': unknown argument kind 'text'"),
+])
+def test_item_readers_are_checked(tmp_path, readers, message):
+    root = model(tmp_path, GOOD_TYPE)
+    (root / "module.yaml").write_text(MODULE + "item_readers: %s\n" % readers)
+    with pytest.raises(ModelError, match=message):
+        validate(load(root))

@@ -1,6 +1,7 @@
 """tovrin.mirrox: Type, Enum and Object as generated from the API model, over
 the stand-in's generated WrpInterop.Tovrin.Mirrox."""
 
+import collections
 import uuid
 
 import pytest
@@ -161,6 +162,78 @@ def test_arrays_of_results(day_type):
         names[7]
     with pytest.raises(IndexError):
         names[2 ** 40]
+
+
+def test_wrpgen_holds_the_interop_and_generic_modules():
+    wrpgen = mirrox._wrpgen
+    assert wrpgen._interop.__name__ == "tovrin.mirrox._wrpgen._interop"
+    assert [n for n in vars(wrpgen._generic) if not n.startswith("__")][:2] == [
+        "_ArrayWrapper_C6480AB9", "_ArrayWrapper_CBE911FC"]
+    interop = wrpgen._interop
+    marks = (interop._IListWrapper, interop._IColWrapper, interop._IterableWrapper)
+    for array in (wrpgen._generic._ArrayWrapper_C6480AB9, wrpgen._generic._ArrayWrapper_CBE911FC):
+        assert set(array._additional_interfaces) == set(marks) == set(array._implicit_interfaces)
+
+
+def test_interop_types_of_the_module_share_its_cast_pointers():
+    # The module fills the runtime's one cast-result constructor and strict
+    # Object extraction, which its interop types use as well.
+    array = mirrox._wrpgen._interop._ArrayWrapper
+    result = array._cast_to(Object())
+    assert result.success is False and result.item is None
+    assert array._reinterpret_obj(None) is None
+    with pytest.raises(TypeError, match="expects a .Net Object argument"):
+        array._reinterpret_obj(Type.get_type("System.Object"))
+
+
+class Sized(collections.abc.Sequence):
+    """A sequence that is neither a list nor a tuple."""
+
+    def __init__(self, items):
+        self.items = items
+
+    def __len__(self):
+        return len(self.items)
+
+    def __getitem__(self, index):
+        return self.items[index]
+
+
+@pytest.mark.parametrize("make", [list, tuple, Sized], ids=["list", "tuple", "sequence"])
+def test_array_arguments_are_read_through_the_item_readers(obj_type, make):
+    day_type = Type.get_type("System.DayOfWeek")
+    # A wrapper class in a Type[] stands for its _type_of(); the temporary Type
+    # it makes is released after the call.
+    made = obj_type.make_generic_type(make([day_type, Object]))
+    assert made.full_name == "System.Object[System.DayOfWeek,System.Object]"
+    types = Type.get_type_array(make([Object(), "text", True]))
+    assert [t.full_name for t in types] == ["System.Object", "System.String", "System.Boolean"]
+    assert obj_type.make_generic_type(make([])).full_name == "System.Object[]"
+
+
+def test_array_arguments_of_managed_arrays(obj_type):
+    types = Type.get_type_array([Object(), Object()])
+    assert obj_type.make_generic_type(types).full_name == "System.Object[System.Object,System.Object]"
+    with pytest.raises(RuntimeError, match="ArgumentNullException"):
+        obj_type.make_generic_type([None])
+
+
+@pytest.mark.parametrize("make", [list, tuple, Sized], ids=["list", "tuple", "sequence"])
+def test_an_item_the_element_converter_refuses_fails_the_call(obj_type, make):
+    with pytest.raises(TypeError, match="can't build Type value from 'int'"):
+        obj_type.make_generic_type(make([obj_type, 5]))
+
+
+class Failing(Sized):
+    def __getitem__(self, index):
+        raise KeyError("broken")
+
+
+@pytest.mark.parametrize("value, error", [({1}, TypeError), ((t for t in ()), TypeError), (5, TypeError),
+                                          (Failing([1]), KeyError)])
+def test_array_arguments_refused(obj_type, value, error):
+    with pytest.raises(error):
+        obj_type.make_generic_type(value)
 
 
 def test_enum_members(day_type):

@@ -1,0 +1,101 @@
+#include "runtime/py_overload_trial.h"
+
+#include "runtime/py_common_wrappers.h"
+#include "runtime/py_exception_extensions.h"
+#include "runtime/py_ref.h"
+#include "runtime/py_wrapper_convert.h"
+
+namespace tovrin {
+
+namespace {
+
+// The failure value of a parse that did not succeed; the error is cleared.
+PyObject* take_failure() {
+    PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    Py_XDECREF(type);
+    Py_XDECREF(traceback);
+    if (value == nullptr) {
+        Py_INCREF(Py_None);
+        value = Py_None;
+    }
+    return value;
+}
+
+void raise_no_overload(PyRef* failures, int count) {
+    PyRef texts(PyList_New(count));
+    if (!texts) return;
+    for (int i = 0; i < count; ++i) {
+        PyObject* text = PyObject_Str(failures[i].get());
+        if (text == nullptr) return;
+        PyList_SET_ITEM(texts.get(), i, text);
+    }
+    PyErr_SetObject(PyExc_TypeError, texts.get());
+}
+
+template <class Fn, class R>
+bool run_trial(const Fn* overloads, int count, R* result, PyObject* self, PyObject* args, PyObject* kwargs) {
+    PyRef failures[kMaxOverloads];
+    if (count > kMaxOverloads) count = kMaxOverloads;
+    for (int i = 0; i < count; ++i) {
+        bool parsed = false;
+        R outcome = overloads[i](self, args, kwargs, &parsed);
+        if (parsed) {
+            *result = outcome;
+            return true;
+        }
+        failures[i].reset(take_failure());
+    }
+    raise_no_overload(failures, count);
+    return false;
+}
+
+}  // namespace
+
+PyObject* fn_run_overload_trial(PyObject* self, PyObject* args, PyObject* kwargs, const PyOverloadFn* overloads,
+                                int count) noexcept {
+    PyObject* result = nullptr;
+    return run_trial(overloads, count, &result, self, args, kwargs) ? result : nullptr;
+}
+
+int fn_run_ctor_trial(PyObject* self, PyObject* args, PyObject* kwargs, const PyCtorFn* ctors, int count) noexcept {
+    int result = -1;
+    return run_trial(ctors, count, &result, self, args, kwargs) ? result : -1;
+}
+
+PyObject* fn_delegate_failed(const char* member) noexcept {
+    if (!PyErr_Occurred()) PyErr_Format(PyExc_SystemError, "%s reported a failure without an error", member);
+    return nullptr;
+}
+
+int fn_store_ctor_handle(PyObject* self, void* handle, const char* member) noexcept {
+    if (PyErr_Occurred() || handle == nullptr) {
+        fn_release_clr_handle(handle);
+        fn_delegate_failed(member);
+        return -1;
+    }
+    auto* object = reinterpret_cast<PyClrObject*>(self);
+    void* previous = object->handle;
+    object->handle = handle;
+    fn_release_clr_handle(previous);
+    return 0;
+}
+
+int fn_refuse_property_delete(PyObject* self, const char* name) noexcept {
+    PyErr_Format(PyExc_TypeError, "cannot delete the '%s' property of '%.100s' objects", name,
+                 Py_TYPE(self)->tp_name);
+    return -1;
+}
+
+int fn_install_type_member(PyTypeObject* owner, const char* name, PyObject* descriptor) noexcept {
+    PyRef held(descriptor);
+    if (!held || PyDict_SetItemString(owner->tp_dict, name, held.get()) < 0) {
+        PyShlErr_TypeInitializationInternalError(kCodeAddMember, owner->tp_name, name);
+        return -1;
+    }
+    PyType_Modified(owner);
+    return 0;
+}
+
+}  // namespace tovrin
