@@ -1,0 +1,156 @@
+// The named colours: 141 names in a fixed order, each with its managed member
+// name. `Color`, `Brushes` and `Pens` all hand them out in this order, and the
+// Color host binds their getters ("getsa_<Managed>") in it.
+//
+//   #define ENTRY(python_name, ManagedName) ...
+//   TOVRIN_NAMED_COLOURS(ENTRY)
+#pragma once
+
+#define TOVRIN_NAMED_COLOURS(X) \
+    X(transparent, Transparent) \
+    X(alice_blue, AliceBlue) \
+    X(antique_white, AntiqueWhite) \
+    X(aqua, Aqua) \
+    X(aquamarine, Aquamarine) \
+    X(azure, Azure) \
+    X(beige, Beige) \
+    X(bisque, Bisque) \
+    X(black, Black) \
+    X(blanched_almond, BlanchedAlmond) \
+    X(blue, Blue) \
+    X(blue_violet, BlueViolet) \
+    X(brown, Brown) \
+    X(burly_wood, BurlyWood) \
+    X(cadet_blue, CadetBlue) \
+    X(chartreuse, Chartreuse) \
+    X(chocolate, Chocolate) \
+    X(coral, Coral) \
+    X(cornflower_blue, CornflowerBlue) \
+    X(cornsilk, Cornsilk) \
+    X(crimson, Crimson) \
+    X(cyan, Cyan) \
+    X(dark_blue, DarkBlue) \
+    X(dark_cyan, DarkCyan) \
+    X(dark_goldenrod, DarkGoldenrod) \
+    X(dark_gray, DarkGray) \
+    X(dark_green, DarkGreen) \
+    X(dark_khaki, DarkKhaki) \
+    X(dark_magenta, DarkMagenta) \
+    X(dark_olive_green, DarkOliveGreen) \
+    X(dark_orange, DarkOrange) \
+    X(dark_orchid, DarkOrchid) \
+    X(dark_red, DarkRed) \
+    X(dark_salmon, DarkSalmon) \
+    X(dark_sea_green, DarkSeaGreen) \
+    X(dark_slate_blue, DarkSlateBlue) \
+    X(dark_slate_gray, DarkSlateGray) \
+    X(dark_turquoise, DarkTurquoise) \
+    X(dark_violet, DarkViolet) \
+    X(deep_pink, DeepPink) \
+    X(deep_sky_blue, DeepSkyBlue) \
+    X(dim_gray, DimGray) \
+    X(dodger_blue, DodgerBlue) \
+    X(firebrick, Firebrick) \
+    X(floral_white, FloralWhite) \
+    X(forest_green, ForestGreen) \
+    X(fuchsia, Fuchsia) \
+    X(gainsboro, Gainsboro) \
+    X(ghost_white, GhostWhite) \
+    X(gold, Gold) \
+    X(goldenrod, Goldenrod) \
+    X(gray, Gray) \
+    X(green, Green) \
+    X(green_yellow, GreenYellow) \
+    X(honeydew, Honeydew) \
+    X(hot_pink, HotPink) \
+    X(indian_red, IndianRed) \
+    X(indigo, Indigo) \
+    X(ivory, Ivory) \
+    X(khaki, Khaki) \
+    X(lavender, Lavender) \
+    X(lavender_blush, LavenderBlush) \
+    X(lawn_green, LawnGreen) \
+    X(lemon_chiffon, LemonChiffon) \
+    X(light_blue, LightBlue) \
+    X(light_coral, LightCoral) \
+    X(light_cyan, LightCyan) \
+    X(light_goldenrod_yellow, LightGoldenrodYellow) \
+    X(light_green, LightGreen) \
+    X(light_gray, LightGray) \
+    X(light_pink, LightPink) \
+    X(light_salmon, LightSalmon) \
+    X(light_sea_green, LightSeaGreen) \
+    X(light_sky_blue, LightSkyBlue) \
+    X(light_slate_gray, LightSlateGray) \
+    X(light_steel_blue, LightSteelBlue) \
+    X(light_yellow, LightYellow) \
+    X(lime, Lime) \
+    X(lime_green, LimeGreen) \
+    X(linen, Linen) \
+    X(magenta, Magenta) \
+    X(maroon, Maroon) \
+    X(medium_aquamarine, MediumAquamarine) \
+    X(medium_blue, MediumBlue) \
+    X(medium_orchid, MediumOrchid) \
+    X(medium_purple, MediumPurple) \
+    X(medium_sea_green, MediumSeaGreen) \
+    X(medium_slate_blue, MediumSlateBlue) \
+    X(medium_spring_green, MediumSpringGreen) \
+    X(medium_turquoise, MediumTurquoise) \
+    X(medium_violet_red, MediumVioletRed) \
+    X(midnight_blue, MidnightBlue) \
+    X(mint_cream, MintCream) \
+    X(misty_rose, MistyRose) \
+    X(moccasin, Moccasin) \
+    X(navajo_white, NavajoWhite) \
+    X(navy, Navy) \
+    X(old_lace, OldLace) \
+    X(olive, Olive) \
+    X(olive_drab, OliveDrab) \
+    X(orange, Orange) \
+    X(orange_red, OrangeRed) \
+    X(orchid, Orchid) \
+    X(pale_goldenrod, PaleGoldenrod) \
+    X(pale_green, PaleGreen) \
+    X(pale_turquoise, PaleTurquoise) \
+    X(pale_violet_red, PaleVioletRed) \
+    X(papaya_whip, PapayaWhip) \
+    X(peach_puff, PeachPuff) \
+    X(peru, Peru) \
+    X(pink, Pink) \
+    X(plum, Plum) \
+    X(powder_blue, PowderBlue) \
+    X(purple, Purple) \
+    X(red, Red) \
+    X(rosy_brown, RosyBrown) \
+    X(royal_blue, RoyalBlue) \
+    X(saddle_brown, SaddleBrown) \
+    X(salmon, Salmon) \
+    X(sandy_brown, SandyBrown) \
+    X(sea_green, SeaGreen) \
+    X(sea_shell, SeaShell) \
+    X(sienna, Sienna) \
+    X(silver, Silver) \
+    X(sky_blue, SkyBlue) \
+    X(slate_blue, SlateBlue) \
+    X(slate_gray, SlateGray) \
+    X(snow, Snow) \
+    X(spring_green, SpringGreen) \
+    X(steel_blue, SteelBlue) \
+    X(tan, Tan) \
+    X(teal, Teal) \
+    X(thistle, Thistle) \
+    X(tomato, Tomato) \
+    X(turquoise, Turquoise) \
+    X(violet, Violet) \
+    X(wheat, Wheat) \
+    X(white, White) \
+    X(white_smoke, WhiteSmoke) \
+    X(yellow, Yellow) \
+    X(yellow_green, YellowGreen)
+
+namespace tovrin {
+
+constexpr int kNamedColourCount = 141;
+
+}  // namespace tovrin
