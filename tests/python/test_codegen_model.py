@@ -91,3 +91,22 @@ def test_item_readers_are_checked(tmp_path, readers, message):
     (root / "module.yaml").write_text(MODULE + "item_readers: %s\n" % readers)
     with pytest.raises(ModelError, match=message):
         validate(load(root))
+
+
+MODEL_FOLDERS = sorted(
+    name for name in os.listdir(os.path.join(ROOT, "api"))
+    if os.path.isfile(os.path.join(ROOT, "api", name, "module.yaml")))
+
+
+@pytest.mark.parametrize("folder", MODEL_FOLDERS)
+def test_every_model_folder_loads_and_validates(folder):
+    validate(load(os.path.join(ROOT, "api", folder)))
+
+
+def test_document_module_enumerations_so_far():
+    module = load(os.path.join(ROOT, "api", "scrivel"))
+    validate(module)
+    root = [enum for enum in module.enums if not enum.submodule]
+    assert len(root) == 50
+    border_type = next(enum for enum in root if enum.name == "BorderType")
+    assert module.wrapper_type_name(border_type) == "WrpNs_Tovrin.WrpNs_Scrivel.WrpCs_BorderTy_7F9E1ECA"
