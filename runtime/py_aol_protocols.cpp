@@ -36,11 +36,19 @@ bool has_sequence_length(PyObject* object) {
 // length of its own (so not a mapping that merely has a length).
 bool is_sized_sequence(PyObject* object) { return PySequence_Check(object) && has_sequence_length(object); }
 
-int convert_value(PyObject* value, VariantArg* arg) { return fn_conv_py_variant_to_clr_variant(value, arg); }
+// One element converted for a delegate, with the temporary object its value
+// may depend on held until the element goes out of scope after the call.
+struct Element {
+    VariantArg arg{};
+    PyRef keep;
+};
 
-// The "O&" form of the variant converter.
-int variant_converter(PyObject* value, void* arg) {
-    return fn_conv_py_variant_to_clr_variant(value, static_cast<VariantArg*>(arg));
+int convert_value(const PyAolOps& ops, PyObject* value, Element* element) {
+    if (ops.convert == nullptr) return fn_conv_py_variant_to_clr_variant(value, &element->arg);
+    PyObject* keep = nullptr;
+    int converted = ops.convert(value, &element->arg, &keep);
+    element->keep.reset(keep);
+    return converted;
 }
 
 // The outcome of a status-returning single-item delegate.
@@ -54,9 +62,9 @@ int check_status(int32_t status, const char* member, const char* out_of_range) {
 int check_pending() { return PyErr_Occurred() ? -1 : 0; }
 
 int append_one(const PyAolOps& ops, void* handle, PyObject* item) {
-    VariantArg arg{};
-    if (!convert_value(item, &arg)) return -1;
-    ops.add(handle, &arg);
+    Element element;
+    if (!convert_value(ops, item, &element)) return -1;
+    ops.add(handle, &element.arg);
     return check_pending();
 }
 
@@ -134,9 +142,9 @@ int raise_size_mismatch(Py_ssize_t size, Py_ssize_t count) {
 }
 
 int write_at(const PyAolOps& ops, void* handle, Py_ssize_t position, PyObject* item) {
-    VariantArg arg{};
-    if (!convert_value(item, &arg)) return -1;
-    ops.sq_setitem_nocheck(handle, static_cast<int32_t>(position), &arg);
+    Element element;
+    if (!convert_value(ops, item, &element)) return -1;
+    ops.sq_setitem_nocheck(handle, static_cast<int32_t>(position), &element.arg);
     return check_pending();
 }
 
@@ -353,16 +361,16 @@ int fn_aol_sq_ass_item(const PyAolOps& ops, PyObject* self, Py_ssize_t index, Py
     if (value == nullptr) {
         return check_status(ops.remove_at(handle, static_cast<int32_t>(index)), "RemoveAt", "list index out of range");
     }
-    VariantArg arg{};
-    if (!convert_value(value, &arg)) return -1;
-    return check_status(ops.sq_setitem(handle, static_cast<int32_t>(index), &arg), "SqSetItem",
+    Element element;
+    if (!convert_value(ops, value, &element)) return -1;
+    return check_status(ops.sq_setitem(handle, static_cast<int32_t>(index), &element.arg), "SqSetItem",
                         "list index out of range");
 }
 
 int fn_aol_sq_contains(const PyAolOps& ops, PyObject* self, PyObject* value) noexcept {
-    VariantArg arg{};
-    if (!convert_value(value, &arg)) return -1;
-    int32_t found = ops.sq_contains(handle_of(self), &arg);
+    Element element;
+    if (!convert_value(ops, value, &element)) return -1;
+    int32_t found = ops.sq_contains(handle_of(self), &element.arg);
     if (PyErr_Occurred()) return -1;
     return found != 0 ? 1 : 0;
 }
@@ -434,13 +442,15 @@ PyObject* fn_aol_append(const PyAolOps& ops, PyObject* self, PyObject* value) no
 
 PyObject* fn_aol_insert(const PyAolOps& ops, PyObject* self, PyObject* args) noexcept {
     Py_ssize_t index = 0;
-    VariantArg arg{};
-    if (!PyArg_ParseTuple(args, "nO&:insert", &index, &variant_converter, &arg)) return nullptr;
+    PyObject* value = nullptr;
+    if (!PyArg_ParseTuple(args, "nO:insert", &index, &value)) return nullptr;
+    Element element;
+    if (!convert_value(ops, value, &element)) return nullptr;
     if (!fits_int32(index)) {
         raise_index_error("list index out of range");
         return nullptr;
     }
-    ops.insert(handle_of(self), static_cast<int32_t>(index), &arg);
+    ops.insert(handle_of(self), static_cast<int32_t>(index), &element.arg);
     if (check_pending() < 0) return nullptr;
     Py_RETURN_NONE;
 }
@@ -493,9 +503,9 @@ PyObject* fn_aol_extend(const PyAolOps& ops, PyObject* self, PyObject* iterable)
 }
 
 PyObject* fn_aol_remove(const PyAolOps& ops, PyObject* self, PyObject* value) noexcept {
-    VariantArg arg{};
-    if (!convert_value(value, &arg)) return nullptr;
-    int32_t removed = ops.remove(handle_of(self), &arg);
+    Element element;
+    if (!convert_value(ops, value, &element)) return nullptr;
+    int32_t removed = ops.remove(handle_of(self), &element.arg);
     if (PyErr_Occurred()) return nullptr;
     if (removed == 0) {
         PyErr_SetString(PyExc_ValueError, "list.remove(x): x not in list");
@@ -537,10 +547,12 @@ PyObject* fn_aol_clear(const PyAolOps& ops, PyObject* self) noexcept {
 }
 
 PyObject* fn_aol_index(const PyAolOps& ops, PyObject* self, PyObject* args) noexcept {
-    VariantArg arg{};
+    PyObject* value = nullptr;
     Py_ssize_t start = 0;
     Py_ssize_t stop = 0;
-    if (!PyArg_ParseTuple(args, "O&|nn:index", &variant_converter, &arg, &start, &stop)) return nullptr;
+    if (!PyArg_ParseTuple(args, "O|nn:index", &value, &start, &stop)) return nullptr;
+    Element element;
+    if (!convert_value(ops, value, &element)) return nullptr;
     Py_ssize_t given = PyTuple_GET_SIZE(args);
     // Bounds beyond 32 bits lie beyond every managed list: clamped, they
     // bound the search exactly as the Python value does.
@@ -548,7 +560,7 @@ PyObject* fn_aol_index(const PyAolOps& ops, PyObject* self, PyObject* args) noex
         return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
     };
     int32_t position = ops.index_by(handle_of(self), given >= 2 ? 1 : 0, bound(start), given >= 3 ? 1 : 0,
-                                    bound(stop), &arg);
+                                    bound(stop), &element.arg);
     if (PyErr_Occurred()) return nullptr;
     if (position < 0) {
         PyErr_SetString(PyExc_ValueError, "value is not in list");
@@ -558,9 +570,9 @@ PyObject* fn_aol_index(const PyAolOps& ops, PyObject* self, PyObject* args) noex
 }
 
 PyObject* fn_aol_count(const PyAolOps& ops, PyObject* self, PyObject* value) noexcept {
-    VariantArg arg{};
-    if (!convert_value(value, &arg)) return nullptr;
-    int32_t count = ops.count_of(handle_of(self), &arg);
+    Element element;
+    if (!convert_value(ops, value, &element)) return nullptr;
+    int32_t count = ops.count_of(handle_of(self), &element.arg);
     if (PyErr_Occurred()) return nullptr;
     return PyLong_FromLong(count);
 }

@@ -29,6 +29,12 @@ struct VariantArg;
 // list), anything else a failure whose managed exception is pending. Items
 // handed out are new references.
 struct PyAolOps {
+    // Converts one element for the kind's delegates: fills `arg` and may hand
+    // back in `*keep` a new reference to a temporary object that must outlive
+    // the delegate call (a class passed for a `Type` element stands for a
+    // `Type` object made for the call). 1, or 0 with the element type's
+    // TypeError set. Null: the variant converter, which keeps nothing.
+    int (*convert)(PyObject* value, VariantArg* arg, PyObject** keep);
     int32_t (*sq_length)(void* handle);
     int32_t (*sq_getitem)(void* handle, int32_t index, PyObject** item);
     PyObject* (*sq_getitem_nocheck)(void* handle, int32_t index);

@@ -10,20 +10,21 @@ from dataclasses import dataclass
 from .emit_native import HEADER, decl_header
 from .model import Module
 
-# Binding order of an array host with a Python type; an array without one
-# (Object[] here) binds only its assignability test.
+# Binding order of an array host with a Python type; "E" stands for the
+# element parameter (a handle, or a string record for str elements). An array
+# without a Python type (Object[] here) binds only its assignability test.
 ARRAY_DELEGATES = [
     ("SqLength", "int32_t", ["void*"]),
-    ("SqContains", "int32_t", ["void*", "void*"]),
+    ("SqContains", "int32_t", ["void*", "E"]),
     ("SqGetItem", "int32_t", ["void*", "int32_t", "void**"]),
     ("SqGetItemNoCheck", "void*", ["void*", "int32_t"]),
-    ("SqSetItem", "int32_t", ["void*", "int32_t", "void*"]),
-    ("SqSetItemNoChek", "void", ["void*", "int32_t", "void*"]),
+    ("SqSetItem", "int32_t", ["void*", "int32_t", "E"]),
+    ("SqSetItemNoChek", "void", ["void*", "int32_t", "E"]),
     ("MpSetItems", "int32_t", ["void*", "const VariantArg*", "int32_t", "int32_t", "int32_t"]),
     ("Reverse", "void", ["void*"]),
     ("Sort", "void", ["void*", "int32_t"]),
-    ("IndexBy", "int32_t", ["void*", "int32_t", "int32_t", "int32_t", "int32_t", "void*"]),
-    ("CountOf", "int32_t", ["void*", "void*"]),
+    ("IndexBy", "int32_t", ["void*", "int32_t", "int32_t", "int32_t", "int32_t", "E"]),
+    ("CountOf", "int32_t", ["void*", "E"]),
     ("btp_TypeOf", "int32_t", ["void**"]),
     ("btp_CastTo", "int32_t", ["const VariantArg*", "void**"]),
     ("btp_ReInterpretObj", "int32_t", ["void*", "void**"]),
@@ -31,6 +32,27 @@ ARRAY_DELEGATES = [
     ("btp_IsAssignable", "int32_t", ["void*"]),
 ]
 CONVERTER_ONLY = [("btp_IsAssignable", "int32_t", ["void*"])]
+# The enumerable that gives an array its iteration slot, and the enumerator
+# behind the iterator type (an interface-like kind: its casts take records).
+ITERABLE_DELEGATES = [("GetEnumerator", "int32_t", ["void*", "PyObjectOutArg*"])]
+ITER_DELEGATES = [
+    ("MoveNext", "int32_t", ["void*", "void**"]),
+    ("btp_TypeOf", "int32_t", ["void**"]),
+    ("btp_CastTo", "int32_t", ["const VariantArg*", "void**"]),
+    ("btp_CastAs", "int32_t", ["const VariantArg*", "void**"]),
+    ("btp_IsAssignable", "int32_t", ["const VariantArg*"]),
+]
+
+# The element parameter per element kind, module side and stand-in side.
+ELEMENT_PARAMS = {"str": ("const PyStringArg*", "const StringArg*")}
+
+
+def element_param(element: str, standin: bool = False) -> str:
+    return ELEMENT_PARAMS.get(element, ("void*", "void*"))[1 if standin else 0]
+
+
+def signatures(delegates, element: str, standin: bool = False):
+    return [(n, r, [element_param(element, standin) if p == "E" else p for p in ps]) for n, r, ps in delegates]
 
 
 @dataclass(frozen=True)
@@ -43,16 +65,34 @@ class GenericType:
 
 
 LIST_INTERFACES = ("wrpPye_tyds_IListWrapper", "wrpPye_tyds_IColWrapper", "wrpPye_tyds_IterableWrapper")
+ITER_ADDITIONAL = ("wrpPye_tyds_IDisposableWrapper", "wrpPye_tyds_IterWrapper")
+ITER_IMPLICIT = ("wrpPye_tyds_IterWrapper", "wrpPye_tyds_IDisposableWrapper")
+
+
+def typed_arrays(module: Module) -> list:
+    return [(element, eid) for element, eid in module.arrays if has_python_type(module, element)]
 
 
 def generic_types(module: Module) -> list:
-    """The Python types of `_generic`, in the order the builder takes them."""
-    out = []
-    for element, eid in module.arrays:
-        if has_python_type(module, element):
-            out.append(GenericType("wrpPygn_tyds_array_%s" % eid, "_ArrayWrapper_%s" % eid,
-                                   "wrpPygn_tyfl_array_%s" % eid, LIST_INTERFACES, LIST_INTERFACES))
+    """The Python types of `_generic`, in the order the builder takes them:
+    the arrays, then the iterators over their elements."""
+    out = [GenericType("wrpPygn_tyds_array_%s" % eid, "_ArrayWrapper_%s" % eid, "wrpPygn_tyfl_array_%s" % eid,
+                       LIST_INTERFACES, LIST_INTERFACES) for _, eid in typed_arrays(module)]
+    out += [GenericType("wrpPygn_tyds_iter_%s" % eid, "_IterWrapper_%s" % eid, "wrpPygn_tyfl_iter_%s" % eid,
+                        ITER_ADDITIONAL, ITER_IMPLICIT) for _, eid in typed_arrays(module)]
     return out
+
+
+def declarations(module: Module, element: str, eid: str) -> list:
+    """What the module's shared header declares of the instantiations of `element`."""
+    lines = ["int wrpPygn_conv_py_to_clr_array_%s(PyObject* object, VariantArg* target) noexcept;" % eid]
+    if has_python_type(module, element):
+        lines += ["extern PyTypeObject wrpPygn_tyds_array_%s;" % eid, "void wrpPygn_tyfl_array_%s();" % eid,
+                  "extern PyTypeObject wrpPygn_tyds_iter_%s;" % eid, "void wrpPygn_tyfl_iter_%s();" % eid,
+                  "PyObject* wrpPygn_bltp_iterable_%s_iter(PyObject* object) noexcept;" % eid,
+                  "bool wrpPygn_is_not_valid_iterable_%s(std::string& message);" % eid,
+                  "bool wrpPygn_is_not_valid_array_%s(std::string& message);" % eid]
+    return lines
 
 
 def has_python_type(module: Module, element: str) -> bool:
@@ -60,43 +100,24 @@ def has_python_type(module: Module, element: str) -> bool:
 
 
 def delegates(module: Module, element: str):
-    return ARRAY_DELEGATES if has_python_type(module, element) else CONVERTER_ONLY
+    return signatures(ARRAY_DELEGATES, element) if has_python_type(module, element) else CONVERTER_ONLY
 
 
-def managed_type(eid: str) -> str:
-    return "Tovrin.WrpGen.Generic.SiApiArray_%s" % eid
+def managed_type(eid: str, family: str = "Array") -> str:
+    return "Tovrin.WrpGen.Generic.SiApi%s_%s" % (family, eid)
 
 
-def _item_result(module: Module, element: str) -> str:
-    if element == "str":
-        return "static_cast<PyObject*>(out)"  # the managed side built the str
-    t = module.find(element)
-    return "wrpPy_conv_clr_to_py_%s_%s(out)" % (t.host, t.name)
-
-
-def array_source(module: Module, element: str, eid: str) -> str:
-    typed = has_python_type(module, element)
-    dels = delegates(module, element)
+def _host_class(name: str, managed: str, dels) -> str:
+    """A generated delegate host: binds in order, stops at the first failure."""
     slots = "\n".join("    %s (*m_%s)(%s) = nullptr;" % (r, n, ", ".join(p)) for n, r, p in dels)
     fwd = "\n".join("    %s %s(%s) const { return m_%s(%s); }" % (
         r, n, ", ".join("%s a%d" % (p, i) for i, p in enumerate(ps)), n, ", ".join("a%d" % i for i in range(len(ps))))
         for n, r, ps in dels)
     binds = "\n".join('        binder.bind("%s", m_%s);' % (n, n) for n, _, _ in dels)
-    text = HEADER % ("api/%s/module.yaml" % module.word) + """#include "%(decl)s"
-
-#include "host/delegate_host.h"
-#include "host/exchange_host.h"
-#include "runtime/py_interop_wrappers.h"
-#include "runtime/py_markattrs.h"
-
-namespace tovrin {
-namespace gen {
-namespace {
-
-class PyHost_gn_Array_%(eid)s {
+    return """class %(name)s {
 public:
-    static const PyHost_gn_Array_%(eid)s* get_instance() {
-        static const PyHost_gn_Array_%(eid)s instance;
+    static const %(name)s* get_instance() {
+        static const %(name)s instance;
         return &instance;
     }
     bool is_not_valid() const { return m_not_valid; }
@@ -104,7 +125,7 @@ public:
 %(fwd)s
 
 private:
-    PyHost_gn_Array_%(eid)s() : m_assembly_name(ExchangeHost::get_instance()->get_assembly_name()) {
+    %(name)s() : m_assembly_name(ExchangeHost::get_instance()->get_assembly_name()) {
         DelegateBinder binder(m_assembly_name, "%(managed)s");
 %(binds)s
         m_not_valid = !binder.ok();
@@ -116,23 +137,113 @@ private:
     std::string m_error_msg;
 %(slots)s
 };
+""" % dict(name=name, managed=managed, fwd=fwd, binds=binds, slots=slots)
 
-using Host = PyHost_gn_Array_%(eid)s;
-const Host* host() { return Host::get_instance(); }
 
-const PyHostState& state() {
-    static const PyHostState s = [] {
-        PyHostState v;
-        v.not_valid = pyg_host_failed<Host>(v.message);
-        return v;
-    }();
-    return s;
+def _element_code(module: Module, element: str) -> dict:
+    """How one element crosses: the converter into the record the list
+    algorithms pass, the delegate argument made from that record, the item
+    result made from an out value, and its release on failure."""
+    if element == "str":
+        return dict(
+            convert="""// A str element is held as the Python object itself (the caller keeps it
+// alive for the call); the string record is made from it for the delegate.
+int convert_element(PyObject* value, VariantArg* arg, PyObject** keep) noexcept {
+    PyStringArg probe;
+    if (!fn_conv_py_string_to_clr_string(value, &probe)) return 0;
+    arg->kind = 0;
+    arg->value = value == Py_None ? nullptr : value;
+    *keep = nullptr;
+    return 1;
 }
 
+PyStringArg element_of(const VariantArg* arg) noexcept {
+    PyStringArg text;
+    if (arg->value != nullptr) fn_conv_py_string_to_clr_string(static_cast<PyObject*>(arg->value), &text);
+    return text;
+}""",
+            decl="PyStringArg e = element_of(v);", arg="&e",
+            item="out != nullptr ? static_cast<PyObject*>(out) : Py_NewRef_None()",
+            release="Py_XDECREF(static_cast<PyObject*>(out))")
+    t = module.find(element)
+    conv = "wrpPy_conv_py_to_clr_%s_%s" % (t.host, t.name)
+    return dict(
+        convert="""// The element type's own converter; a temporary it made (a class passed
+// for its type object) is kept until the delegate has returned.
+int convert_element(PyObject* value, VariantArg* arg, PyObject** keep) noexcept {
+    PyInterimArgBuilder record;
+    if (!%s(value, &record)) return 0;
+    arg->kind = 0;
+    arg->value = record.value();
+    *keep = record.temporary();
+    Py_XINCREF(*keep);
+    return 1;
+}""" % conv,
+        decl="void* e = v->value;", arg="e",
+        item="wrpPy_conv_clr_to_py_%s_%s(out)" % (t.host, t.name),
+        release="pyg_release_handle(out)")
+
+
+def array_source(module: Module, element: str, eid: str) -> str:
+    typed = has_python_type(module, element)
+    dels = delegates(module, element)
+    text = HEADER % ("api/%s/module.yaml" % module.word) + """#include "%(decl)s"
+
+#include "host/delegate_host.h"
+#include "host/exchange_host.h"
+#include "runtime/py_aol_protocols.h"
+#include "runtime/py_array_conv.h"
+#include "runtime/py_idisposable_conv.h"
+#include "runtime/py_interop_wrappers.h"
+#include "runtime/py_iter_conv.h"
+#include "runtime/py_markattrs.h"
+
+namespace tovrin {
+namespace gen {
+namespace {
+
+%(host)s
+using Host = PyHost_gn_Array_%(eid)s;
+const Host* host() { return Host::get_instance(); }
+""" % dict(decl=decl_header(module), eid=eid, host=_host_class("PyHost_gn_Array_%s" % eid, managed_type(eid), dels))
+    if typed:
+        text += """
+%(iterable)s
+%(iter)s
+using IterableHost = PyHost_gn_Iterable_%(eid)s;
+using IterHost = PyHost_gn_Iter_%(eid)s;
+
+}  // namespace
+
+bool wrpPygn_is_not_valid_iterable_%(eid)s(std::string& message) {
+    return pyg_host_failed<IterableHost>(message);
+}
+
+namespace {
+
+// The own host, then the interop array it derives from, then the enumerable
+// that gives it its iteration slot; the first failure decides.
+const PyHostState& state() {
+    static const PyHostState s = wrpPye_build_host_state(
+        &pyg_host_failed<Host>, {&wrpPye_is_not_valid_array, &wrpPygn_is_not_valid_iterable_%(eid)s});
+    return s;
+}
+""" % dict(eid=eid,
+           iterable=_host_class("PyHost_gn_Iterable_%s" % eid, managed_type(eid, "Enumerable"),
+                                ITERABLE_DELEGATES),
+           iter=_host_class("PyHost_gn_Iter_%s" % eid, managed_type(eid, "Enumerator"), ITER_DELEGATES))
+    else:
+        text += """
+const PyHostState& state() {
+    static const PyHostState s = wrpPye_build_host_state(&pyg_host_failed<Host>, {});
+    return s;
+}
+"""
+    text += """
 bool invalidate() { return pyg_invalidate(state()); }
 
 }  // namespace
-""" % dict(decl=decl_header(module), eid=eid, fwd=fwd, managed=managed_type(eid), binds=binds, slots=slots)
+"""
     conv_steps = ""
     if typed:
         conv_steps = """    if (PyObject_TypeCheck(object, &wrpPygn_tyds_array_%(eid)s)) {
@@ -174,9 +285,14 @@ int wrpPygn_conv_py_to_clr_array_%(eid)s(PyObject* object, VariantArg* target) n
     if not typed:
         text += "\n}  // namespace gen\n}  // namespace tovrin\n"
         return text
+    code = _element_code(module, element)
     text += """
 PyTypeObject wrpPygn_tyds_array_%(eid)s =
     new_static_type("%(package)s._wrpgen._generic._ArrayWrapper_%(eid)s", sizeof(PyClrObject));
+PyTypeObject wrpPygn_tyds_iter_%(eid)s =
+    new_static_type("%(package)s._wrpgen._generic._IterWrapper_%(eid)s", sizeof(PyClrObject));
+
+bool wrpPygn_is_not_valid_array_%(eid)s(std::string& message) { return wrpPye_read_host_state(state(), message); }
 
 namespace {
 
@@ -186,48 +302,118 @@ PyObject* wrap(void* handle) noexcept { return fn_conv_clr_clsobj_to_py_clsobj(h
 
 PyObject* tp_new(PyTypeObject* type, PyObject*, PyObject*) noexcept { return pyg_tp_new(type, state()); }
 
-Py_ssize_t sq_length(PyObject* self) noexcept {
-    int32_t length = host()->SqLength(handle_of(self));
-    if (PyErr_Occurred()) return -1;
-    if (length < 0) {
-        pyg_no_result("SqLength");
-        return -1;
-    }
-    return length;
-}
+// ---- the element operations: the shared list algorithms over this host ------------
 
-// Indexes that do not fit the delegates' 32-bit index are out of range
-// without asking the managed side.
-PyObject* sq_item(PyObject* self, Py_ssize_t index) noexcept {
-    if (index < INT32_MIN || index > INT32_MAX) {
-        PyErr_SetString(PyExc_IndexError, "list index out of range");
-        return nullptr;
-    }
+%(convert)s
+
+// An item handed out by the managed side as a new object (None for null).
+PyObject* item_of(void* out) noexcept { return %(item)s; }
+void release_item(void* out) noexcept { %(release)s; }
+
+int32_t ops_sq_length(void* h) { return host()->SqLength(h); }
+int32_t ops_sq_getitem(void* h, int32_t i, PyObject** item) {
     void* out = nullptr;
-    int32_t status = host()->SqGetItem(handle_of(self), static_cast<int32_t>(index), &out);
-    if (status == 2 && !PyErr_Occurred()) {
-        PyErr_SetString(PyExc_IndexError, "list index out of range");
-        return nullptr;
-    }
+    int32_t status = host()->SqGetItem(h, i, &out);
     if (status != 0 || PyErr_Occurred()) {
-        pyg_no_result("SqGetItem");
+        release_item(out);
+        return status;
+    }
+    *item = item_of(out);
+    return 0;
+}
+PyObject* ops_sq_getitem_nocheck(void* h, int32_t i) {
+    void* out = host()->SqGetItemNoCheck(h, i);
+    if (PyErr_Occurred()) {
+        release_item(out);
         return nullptr;
     }
-    return %(item)s;
+    return item_of(out);
+}
+int32_t ops_sq_setitem(void* h, int32_t i, const VariantArg* v) {
+    %(edecl)s
+    return host()->SqSetItem(h, i, %(earg)s);
+}
+void ops_sq_setitem_nocheck(void* h, int32_t i, const VariantArg* v) {
+    %(edecl)s
+    host()->SqSetItemNoChek(h, i, %(earg)s);
+}
+int32_t ops_sq_contains(void* h, const VariantArg* v) {
+    %(edecl)s
+    return host()->SqContains(h, %(earg)s);
+}
+int32_t ops_count_of(void* h, const VariantArg* v) {
+    %(edecl)s
+    return host()->CountOf(h, %(earg)s);
+}
+int32_t ops_index_by(void* h, int32_t start_given, int32_t start, int32_t stop_given, int32_t stop,
+                     const VariantArg* v) {
+    %(edecl)s
+    return host()->IndexBy(h, start_given, start, stop_given, stop, %(earg)s);
+}
+void ops_reverse(void* h) { host()->Reverse(h); }
+void ops_sort(void* h, int32_t reverse) { host()->Sort(h, reverse); }
+int32_t ops_mp_set_items(void* h, const VariantArg* source, int32_t start, int32_t count, int32_t step) {
+    return host()->MpSetItems(h, source, start, count, step);
 }
 
-PyObject* get_length(PyObject* self, void*) noexcept {
-    Py_ssize_t length = sq_length(self);
-    return length < 0 ? nullptr : PyLong_FromSsize_t(length);
+// Every operation runs on an existing array, so the host is bound. The array
+// keeps its length: no growing or shrinking members.
+const PyAolOps& ops() noexcept {
+    static const PyAolOps table = [] {
+        PyAolOps o{};
+        o.convert = &convert_element;
+        o.sq_length = &ops_sq_length;
+        o.sq_getitem = &ops_sq_getitem;
+        o.sq_getitem_nocheck = &ops_sq_getitem_nocheck;
+        o.sq_setitem = &ops_sq_setitem;
+        o.sq_setitem_nocheck = &ops_sq_setitem_nocheck;
+        o.sq_contains = &ops_sq_contains;
+        o.count_of = &ops_count_of;
+        o.index_by = &ops_index_by;
+        o.reverse = &ops_reverse;
+        o.sort = &ops_sort;
+        o.mp_set_items = &ops_mp_set_items;
+        return o;
+    }();
+    return table;
 }
 
-PySequenceMethods sequence_methods = {sq_length, nullptr, nullptr, sq_item, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr};
+Py_ssize_t sq_length(PyObject* self) noexcept { return fn_aol_sq_length(ops(), self); }
+PyObject* sq_concat(PyObject* self, PyObject* other) noexcept { return fn_aol_sq_concat(ops(), self, other); }
+PyObject* sq_repeat(PyObject* self, Py_ssize_t count) noexcept { return fn_aol_sq_repeat(ops(), self, count); }
+PyObject* sq_item(PyObject* self, Py_ssize_t index) noexcept { return fn_aol_sq_item(ops(), self, index); }
+int sq_ass_item(PyObject* self, Py_ssize_t index, PyObject* value) noexcept {
+    return fn_aol_sq_ass_item(ops(), self, index, value);
+}
+int sq_contains(PyObject* self, PyObject* value) noexcept { return fn_aol_sq_contains(ops(), self, value); }
+PyObject* mp_subscript(PyObject* self, PyObject* key) noexcept { return fn_aol_mp_subscript(ops(), self, key); }
+int mp_ass_subscript(PyObject* self, PyObject* key, PyObject* value) noexcept {
+    return fn_aol_mp_ass_subscript(ops(), self, key, value);
+}
+PyObject* get_length(PyObject* self, void*) noexcept { return fn_aol_get_length(ops(), self); }
+
+PyObject* index(PyObject* self, PyObject* args) noexcept { return fn_aol_index(ops(), self, args); }
+PyObject* count(PyObject* self, PyObject* value) noexcept { return fn_aol_count(ops(), self, value); }
+PyObject* sort(PyObject* self, PyObject* args, PyObject* kwargs) noexcept {
+    return fn_aol_sort(ops(), self, args, kwargs);
+}
+PyObject* reverse(PyObject* self, PyObject*) noexcept { return fn_aol_reverse(ops(), self); }
+PyObject* copy(PyObject* self, PyObject*) noexcept { return fn_aol_copy(ops(), self); }
+PyObject* contains(PyObject* self, PyObject* value) noexcept { return fn_aol_contains(ops(), self, value); }
+
+// Every slot is set here, none inherited from the interop array: its slots
+// run the interop array's delegates, which know nothing of these elements.
+PySequenceMethods sequence_methods = {sq_length, sq_concat, sq_repeat, sq_item,  nullptr,
+                                      sq_ass_item, nullptr, sq_contains, nullptr, nullptr};
+
+PyMappingMethods mapping_methods = {sq_length, mp_subscript, mp_ass_subscript};
 
 PyGetSetDef getset[] = {
     {const_cast<char*>("length"), get_length, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
+
+// ---- the cast protocol ------------------------------------------------------------
 
 PyObject* type_of(PyObject*, PyObject*) noexcept {
     if (invalidate()) return nullptr;
@@ -277,17 +463,83 @@ PyMethodDef methods[] = {
     {"_cast_as", cast_as, METH_O | METH_STATIC, nullptr},
     {"_is_assignable", is_assignable, METH_O | METH_STATIC, nullptr},
     {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},
+    {"index", index, METH_VARARGS, nullptr},
+    {"count", count, METH_O, nullptr},
+    {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(sort)), METH_VARARGS | METH_KEYWORDS,
+     nullptr},
+    {"reverse", reverse, METH_NOARGS, nullptr},
+    {"copy", copy, METH_NOARGS, nullptr},
+    {"contains", contains, METH_O, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+// ---- the iterator over the elements ----------------------------------------------
+
+const IterHost* iter_host() { return IterHost::get_instance(); }
+
+const PyHostState& iter_state() {
+    static const PyHostState s = wrpPye_build_host_state(&pyg_host_failed<IterHost>, {});
+    return s;
+}
+
+struct IterKind {
+    static PyTypeObject* type() { return &wrpPygn_tyds_iter_%(eid)s; }
+    static const PyHostState& state() { return iter_state(); }
+    static const IterHost* host() { return iter_host(); }
+    static constexpr bool kClassLike = false;
+};
+
+TOVRIN_INTEROP_CAST_FUNCTIONS(iter_%(eid)s, IterKind)
+
+PyObject* iter_tp_new(PyTypeObject* type, PyObject*, PyObject*) noexcept { return pyg_tp_new(type, iter_state()); }
+
+PyObject* iter_self(PyObject* self) noexcept {
+    Py_INCREF(self);
+    return self;
+}
+
+// 0 an element, 1 the end; anything else a failure, which must name its
+// error: an enumerator that fails without one raises SystemError rather than
+// ending the iteration as if it were complete.
+PyObject* iter_next(PyObject* self) noexcept {
+    void* out = nullptr;
+    int32_t status = iter_host()->MoveNext(handle_of(self), &out);
+    if (status == 0 && !PyErr_Occurred()) return item_of(out);
+    release_item(out);
+    if (status == 1 && !PyErr_Occurred()) return nullptr;
+    return pyg_no_result("MoveNext");
+}
+
+PyMethodDef iter_methods[] = {
+    {"__enter__", wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},
+    {"__exit__", wrpPye_bltp_idisposable_exit, METH_VARARGS, nullptr},
+    TOVRIN_INTEROP_CAST_METHODS(iter_%(eid)s),
     {nullptr, nullptr, 0, nullptr},
 };
 
 }  // namespace
 
+// The array's iteration slot: an enumerator of the array, as this module's
+// iterator over its elements.
+PyObject* wrpPygn_bltp_iterable_%(eid)s_iter(PyObject* object) noexcept {
+    PyObjectOutArg out;
+    int32_t status = IterableHost::get_instance()->GetEnumerator(handle_of(object), &out);
+    if (status < 0 || PyErr_Occurred()) {
+        if (out.handle != nullptr) pyg_release_handle(out.handle);
+        return pyg_no_result("GetEnumerator");
+    }
+    return fn_conv_clr_ifcimpl_to_py_ifcimpl(&out, &wrpPygn_tyds_iter_%(eid)s);
+}
+
 void wrpPygn_tyfl_array_%(eid)s() {
     PyTypeObject& type = wrpPygn_tyds_array_%(eid)s;
+    type.tp_base = &wrpPye_tyds_ArrayWrapper;
     type.tp_dealloc = wrapClrObject_tp_dealloc;
     type.tp_hash = wrapClrObject_hash;
     type.tp_richcompare = wrapClrObject_tp_richcompare;
+    type.tp_iter = wrpPygn_bltp_iterable_%(eid)s_iter;
     type.tp_as_sequence = &sequence_methods;
+    type.tp_as_mapping = &mapping_methods;
     type.tp_methods = methods;
     type.tp_getset = getset;
     type.tp_init = wrapClrObject_tp_init_fault;
@@ -295,7 +547,294 @@ void wrpPygn_tyfl_array_%(eid)s() {
     type.tp_new = tp_new;
 }
 
+void wrpPygn_tyfl_iter_%(eid)s() {
+    PyTypeObject& type = wrpPygn_tyds_iter_%(eid)s;
+    type.tp_base = &wrpPye_tyds_IterWrapper;
+    type.tp_dealloc = wrapClrObject_tp_dealloc;
+    type.tp_hash = wrapClrObject_hash;
+    type.tp_richcompare = wrapClrObject_tp_richcompare;
+    type.tp_iter = iter_self;
+    type.tp_iternext = iter_next;
+    type.tp_methods = iter_methods;
+    type.tp_init = wrapClrObject_tp_init_fault;
+    type.tp_alloc = PyType_GenericAlloc;
+    type.tp_new = iter_tp_new;
+}
+
 }  // namespace gen
 }  // namespace tovrin
-""" % dict(eid=eid, package=module.package, item=_item_result(module, element))
+""" % dict(eid=eid, package=module.package, convert=code["convert"], item=code["item"],
+           release=code["release"], edecl=code["decl"], earg=code["arg"])
     return text
+
+
+# ---- the stand-in's managed side of the instantiations -----------------------------
+
+STANDIN_ELEMENT_NAMES = {"str": "System.String"}
+
+
+def _standin_element_name(module: Module, element: str) -> str:
+    t = module.find(element)
+    return t.managed_name if t else STANDIN_ELEMENT_NAMES[element]
+
+
+def _standin_element(element: str) -> dict:
+    """How the stand-in reads an element argument and hands an element out."""
+    if element == "str":
+        return dict(value="element_value(const StringArg* e) {\n"
+                          "    if (!e || e->length < 0) return Value{};\n"
+                          "    return Value{to_utf16(e)};\n}",
+                    out="if (const std::u16string* text = std::get_if<std::u16string>(&item)) {\n"
+                        "        PyObj built = build_str(*text);\n"
+                        "        if (!built) return false;\n"
+                        "        *out = built;\n"
+                        "    }",
+                    less="return std::get<std::u16string>(a) < std::get<std::u16string>(b);")
+    return dict(value="element_value(void* e) {\n"
+                      "    if (!e) return Value{ObjectRef{}};\n"
+                      "    ObjectRef object = live(e);\n"
+                      "    if (!object) return std::nullopt;\n"
+                      "    return Value{object};\n}",
+                out="if (const ObjectRef* object = std::get_if<ObjectRef>(&item)) {\n"
+                    "        if (*object) *out = new_handle(*object);\n"
+                    "    }",
+                less=None)
+
+
+def standin_arrays(module: Module) -> tuple:
+    """(text, member lines) of the array, enumerable and enumerator members of
+    every instantiation, over the stand-in's managed arrays."""
+    text = [] if not typed_arrays(module) else ["""// ---- generic instantiations ---------------------------------------------------
+
+namespace {
+
+// Elements compare as managed Object.Equals does: null equals null only.
+bool generic_equal(const Value& a, const Value& b) {
+    const ObjectRef* x = std::get_if<ObjectRef>(&a);
+    const ObjectRef* y = std::get_if<ObjectRef>(&b);
+    if (x || y) {
+        if (!x || !y) return false;
+        if (!*x || !*y) return !*x && !*y;
+        return (*x)->equals(**y);
+    }
+    return a == b;
+}
+
+std::shared_ptr<ArrayObject> array_at(void* handle) {
+    ObjectRef object = live(handle);
+    if (!object) return nullptr;
+    auto array = std::dynamic_pointer_cast<ArrayObject>(object);
+    if (!array) raise_managed("System.InvalidCastException", "The object is not an array.");
+    return array;
+}
+
+// Python's bounds of list.index: negative bounds count from the end.
+std::size_t index_bound(std::int32_t given, std::int32_t value, std::size_t size, std::size_t absent) {
+    if (!given) return absent;
+    std::int64_t bound = value < 0 ? static_cast<std::int64_t>(value) + static_cast<std::int64_t>(size) : value;
+    if (bound < 0) return 0;
+    return std::min(static_cast<std::size_t>(bound), size);
+}
+
+// An enumerator over a managed array; it notices nothing of later changes,
+// as arrays keep their length.
+class GenericEnumerator : public Object {
+public:
+    GenericEnumerator(const RuntimeType& type, std::shared_ptr<ArrayObject> source)
+        : Object(type), source(std::move(source)) {}
+    std::shared_ptr<ArrayObject> source;
+    std::size_t index = 0;
+};
+
+}  // namespace
+"""]
+    members = []
+    for element, eid in module.arrays:
+        host = "kArray_%s" % eid
+        full = _standin_element_name(module, element)
+        text.append('constexpr const char* %s = "%s";' % (host, managed_type(eid)))
+        text.append('const RuntimeType& array_%s() { return array_type_of("%s"); }' % (eid, full))
+        text.append("using ArrayCasts_%s = CastMembers<&array_%s, &%s>;" % (eid, eid, host))
+        if not has_python_type(module, element):
+            members.append('    {%s, "btp_IsAssignable", fn(&ArrayCasts_%s::IsAssignable)},' % (host, eid))
+            continue
+        e = _standin_element(element)
+        ep = element_param(element, standin=True)
+        sort_body = ("""    std::stable_sort(items.begin(), items.end(), [&](const Value& a, const Value& b) {
+        // Null sorts first, as the managed comparer has it.
+        if (std::holds_alternative<std::monostate>(a) || std::holds_alternative<std::monostate>(b)) {
+            return std::holds_alternative<std::monostate>(a) && !std::holds_alternative<std::monostate>(b);
+        }
+        %s
+    });""" % e["less"]) if e["less"] else """    // Type objects are not comparable: the managed sort fails as soon as it
+    // has two elements to compare.
+    if (items.size() > 1) {
+        raise_managed("System.InvalidOperationException", "Failed to compare two elements in the array.");
+        return;
+    }"""
+        text.append("""
+namespace {
+
+std::optional<Value> %(eid)s_%(value)s
+
+// 0 with the element in *out (null for a null element), false with a managed
+// exception or the Python error of building it.
+bool %(eid)s_hand_out(const Value& item, void** out) {
+    %(out)s
+    return true;
+}
+
+}  // namespace
+
+std::int32_t array_%(eid)s_SqLength(void* handle) noexcept {
+    if (enter(%(host)s, "SqLength", handle).raised) return -1;
+    auto array = array_at(handle);
+    return array ? static_cast<std::int32_t>(array->items().size()) : -1;
+}
+std::int32_t array_%(eid)s_SqGetItem(void* handle, std::int32_t index, void** out) noexcept {
+    if (enter(%(host)s, "SqGetItem", handle, index, Opaque{out}).raised) return -1;
+    auto array = array_at(handle);
+    if (!array) return -1;
+    auto& items = array->items();
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return 2;
+    return %(eid)s_hand_out(items[static_cast<std::size_t>(index)], out) ? 0 : -1;
+}
+void* array_%(eid)s_SqGetItemNoCheck(void* handle, std::int32_t index) noexcept {
+    if (enter(%(host)s, "SqGetItemNoCheck", handle, index).raised) return nullptr;
+    auto array = array_at(handle);
+    if (!array) return nullptr;
+    void* out = nullptr;
+    %(eid)s_hand_out(array->items().at(static_cast<std::size_t>(index)), &out);
+    return out;
+}
+std::int32_t array_%(eid)s_SqSetItem(void* handle, std::int32_t index, %(ep)s element) noexcept {
+    if (enter(%(host)s, "SqSetItem", handle, index, Opaque{element}).raised) return -1;
+    auto array = array_at(handle);
+    std::optional<Value> value = %(eid)s_element_value(element);
+    if (!array || !value) return -1;
+    auto& items = array->items();
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return 2;
+    items[static_cast<std::size_t>(index)] = *value;
+    return 0;
+}
+void array_%(eid)s_SqSetItemNoChek(void* handle, std::int32_t index, %(ep)s element) noexcept {
+    if (enter(%(host)s, "SqSetItemNoChek", handle, index, Opaque{element}).raised) return;
+    auto array = array_at(handle);
+    std::optional<Value> value = %(eid)s_element_value(element);
+    if (array && value) array->items().at(static_cast<std::size_t>(index)) = *value;
+}
+std::int32_t array_%(eid)s_MpSetItems(void* handle, const VariantArg* source, std::int32_t start,
+                                      std::int32_t count, std::int32_t step) noexcept {
+    if (enter(%(host)s, "MpSetItems", handle, Opaque{source}, start, count, step).raised) return -1;
+    auto array = array_at(handle);
+    if (!array) return -1;
+    // Only another array of the same elements is copied here; anything else
+    // the native side assigns item by item.
+    auto from = source->kind == 0 && source->value ?
+        std::dynamic_pointer_cast<ArrayObject>(object_of(source->value)) : nullptr;
+    if (!from || &from->type() != &array->type() || from->items().size() != static_cast<std::size_t>(count)) {
+        return 0;
+    }
+    std::vector<Value> copied = from->items();
+    for (std::int32_t k = 0; k < count; ++k) {
+        array->items().at(static_cast<std::size_t>(start + k * step)) = copied[static_cast<std::size_t>(k)];
+    }
+    return 1;
+}
+void array_%(eid)s_Reverse(void* handle) noexcept {
+    if (enter(%(host)s, "Reverse", handle).raised) return;
+    if (auto array = array_at(handle)) std::reverse(array->items().begin(), array->items().end());
+}
+void array_%(eid)s_Sort(void* handle, std::int32_t reverse) noexcept {
+    if (enter(%(host)s, "Sort", handle, reverse).raised) return;
+    auto array = array_at(handle);
+    if (!array) return;
+    auto& items = array->items();
+%(sort)s
+    if (reverse) std::reverse(items.begin(), items.end());
+}
+std::int32_t array_%(eid)s_IndexBy(void* handle, std::int32_t start_given, std::int32_t start,
+                                   std::int32_t stop_given, std::int32_t stop, %(ep)s element) noexcept {
+    if (enter(%(host)s, "IndexBy", handle, start_given, start, stop_given, stop, Opaque{element}).raised) return -1;
+    auto array = array_at(handle);
+    std::optional<Value> value = %(eid)s_element_value(element);
+    if (!array || !value) return -1;
+    auto& items = array->items();
+    std::size_t last = index_bound(stop_given, stop, items.size(), items.size());
+    for (std::size_t i = index_bound(start_given, start, items.size(), 0); i < last; ++i) {
+        if (generic_equal(items[i], *value)) return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+std::int32_t array_%(eid)s_CountOf(void* handle, %(ep)s element) noexcept {
+    if (enter(%(host)s, "CountOf", handle, Opaque{element}).raised) return -1;
+    auto array = array_at(handle);
+    std::optional<Value> value = %(eid)s_element_value(element);
+    if (!array || !value) return -1;
+    std::int32_t n = 0;
+    for (const Value& item : array->items()) n += generic_equal(item, *value) ? 1 : 0;
+    return n;
+}
+std::int32_t array_%(eid)s_SqContains(void* handle, %(ep)s element) noexcept {
+    if (enter(%(host)s, "SqContains", handle, Opaque{element}).raised) return -1;
+    auto array = array_at(handle);
+    std::optional<Value> value = %(eid)s_element_value(element);
+    if (!array || !value) return -1;
+    for (const Value& item : array->items()) {
+        if (generic_equal(item, *value)) return 1;
+    }
+    return 0;
+}
+
+constexpr const char* kEnumerable_%(eid)s = "%(enumerable)s";
+constexpr const char* kEnumerator_%(eid)s = "%(enumerator)s";
+const RuntimeType& enumerator_%(eid)s() {
+    static const RuntimeType& type = [] () -> const RuntimeType& {
+        TypeInfo info;
+        info.full_name = "System.SZGenericArrayEnumerator`1[%(full)s]";
+        info.interfaces = {"System.Collections.IEnumerator", "System.IDisposable"};
+        return define_type(info);
+    }();
+    return type;
+}
+using EnumeratorCasts_%(eid)s = CastMembers<&enumerator_%(eid)s, &kEnumerator_%(eid)s>;
+
+std::int32_t enumerable_%(eid)s_GetEnumerator(void* handle, PyObjectOutArg* out) noexcept {
+    Call call = enter(kEnumerable_%(eid)s, "GetEnumerator", handle, Opaque{out});
+    if (call.raised) return -1;
+    if (call.has_result && call.result < 0) return static_cast<std::int32_t>(call.result);
+    auto array = array_at(handle);
+    if (!array) return -1;
+    ObjectRef enumerator = std::make_shared<GenericEnumerator>(enumerator_%(eid)s(), array);
+    out->handle = new_handle(enumerator);
+    out->type_key = enumerator->type().key();
+    return 0;
+}
+
+// 0 with the element, 1 at the end, 2 on failure (reported).
+std::int32_t enumerator_%(eid)s_MoveNext(void* handle, void** out) noexcept {
+    Call call = enter(kEnumerator_%(eid)s, "MoveNext", handle, Opaque{out});
+    if (call.raised) return 2;
+    if (call.has_result) return static_cast<std::int32_t>(call.result);
+    auto enumerator = std::dynamic_pointer_cast<GenericEnumerator>(live(handle));
+    if (!enumerator) return 2;
+    auto& items = enumerator->source->items();
+    if (enumerator->index >= items.size()) return 1;
+    if (!%(eid)s_hand_out(items[enumerator->index], out)) return 2;
+    ++enumerator->index;
+    return 0;
+}""" % dict(eid=eid, host=host, value=e["value"], out=e["out"], ep=ep, sort=sort_body, full=full,
+            enumerable=managed_type(eid, "Enumerable"), enumerator=managed_type(eid, "Enumerator")))
+        for name, _, _ in ARRAY_DELEGATES:
+            if not name.startswith("btp_"):
+                members.append('    {%s, "%s", fn(&array_%s_%s)},' % (host, name, eid, name))
+        for cast, fnname in (("btp_TypeOf", "TypeOf"), ("btp_CastTo", "CastTo"),
+                             ("btp_ReInterpretObj", "ReInterpretObj"), ("btp_CastAs", "CastAs"),
+                             ("btp_IsAssignable", "IsAssignable")):
+            members.append('    {%s, "%s", fn(&ArrayCasts_%s::%s)},' % (host, cast, eid, fnname))
+        members.append('    {kEnumerable_%s, "GetEnumerator", fn(&enumerable_%s_GetEnumerator)},' % (eid, eid))
+        members.append('    {kEnumerator_%s, "MoveNext", fn(&enumerator_%s_MoveNext)},' % (eid, eid))
+        for cast, fnname in (("btp_TypeOf", "TypeOf"), ("btp_CastTo", "CastTo"),
+                             ("btp_CastAs", "CastAsVariant"), ("btp_IsAssignable", "IsAssignableVariant")):
+            members.append('    {kEnumerator_%s, "%s", fn(&EnumeratorCasts_%s::%s)},' % (eid, cast, eid, fnname))
+    return "\n".join(text), members

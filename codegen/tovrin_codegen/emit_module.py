@@ -3,8 +3,31 @@
 from __future__ import annotations
 
 from . import emit_enum, emit_generic, kinds
-from .emit_native import HEADER, decl_header, sym
+from .emit_native import HEADER, decl_header, sym, type_record
 from .model import Module
+
+
+# The reflection converters the hand-written value structures call.
+VALUE_STRUCT_CONVERTERS = """\
+    // The value structures' own pointers to the same conversions.
+    wrpPyl_convcaps_py_to_clr_C08ECFAB_Type = reinterpret_cast<int (*)(PyObject*, PyInterimArgBuilder*)>(type[0]);
+    wrpPyl_trancaps_py_to_clr_C08ECFAB_Type = reinterpret_cast<int (*)(PyObject*, void**)>(type[2]);
+    wrpPyl_convcaps_clr_to_py_359C4ED8_Object = reinterpret_cast<PyObject* (*)(void*)>(object[1]);
+    wrpPyl_convcaps_clr_to_py_738AFABA_Enum = reinterpret_cast<PyObject* (*)(void*)>(enumeration[1]);
+"""
+
+
+def value_struct_steps(module: Module) -> tuple[str, str]:
+    """Readying the hand-written value structures with the root classes, and
+    registering them after the root classes: the castable mark, the
+    attribute, their static members and their two capsules each."""
+    if not module.value_structs:
+        return "", ""
+    ready = "    if (wrpPy_ready_value_structs() < 0) return nullptr;\n"
+    register = ("    for (int i = 0; i < kValueStructCount; ++i) {\n"
+                "        if (wrpPy_register_value_struct(module.get(), wrpPy_value_structs()[i]) < 0) return nullptr;\n"
+                "    }\n")
+    return ready, register
 
 
 def item_readers(module: Module) -> str:
@@ -28,6 +51,46 @@ def item_readers(module: Module) -> str:
     order = ["pygn_list_%s" % e for e in lists] + ["pygn_seq_%s" % e for e in seqs]
     # A module without generic readers still hands over a (one-slot) table.
     return "\n".join(lines + tables) + "\n\nvoid** m_all_py_generic_callbacks[] = {%s};" % (", ".join(order) or "nullptr")
+
+
+def _scope(submodule: str) -> str:
+    return submodule or "root"
+
+
+def capsule_tables(module: Module) -> str:
+    """One static table per class capsule; importers keep its slots."""
+    out = []
+    for t in module.types:
+        if not t.capsule:
+            continue
+        slots = [sym(t, "wrpPy_conv_py_to_clr"), sym(t, "wrpPy_conv_clr_to_py")]
+        if module.capsule_slots == 3:
+            slots.append(sym(t, "wrpPy_tran_py_to_clr"))
+        out.append("void* capsule_%s[%d] = {%s};" % (t.name, len(slots), ", ".join(
+            "reinterpret_cast<void*>(&%s)" % slot for slot in slots)))
+    return "\n".join(out)
+
+
+def registration_table(module: Module, submodule: str) -> str:
+    """The classes one builder readies and registers, in its order, and the
+    interop kinds it readies first (the marks and bases of its classes)."""
+    scope = _scope(submodule)
+    rows, interop = [], ["_IDisposableWrapper"] if submodule or module.submodules else []
+    for t in module.types:
+        if t.submodule != submodule:
+            continue
+        for name in t.interfaces + ((t.interop_base,) if t.interop_base else ()):
+            if name.startswith("_") and name not in interop:
+                interop.append(name)
+        host_mark = "fn_set_stc_type_host_markattr" if t.kind == "structure" else "fn_set_obj_type_host_markattr"
+        outer = "&" + sym(module.find(t.nested_in), "wrpPy_tyds") if t.nested_in else "nullptr"
+        marks = ", ".join("&" + type_record(module, i) for i in t.interfaces)
+        rows.append('    {&%s, u"%s", "%s", "%s", &%s, %s, &%s, %s, {%s}},'
+                    % (sym(t, "wrpPy_tyds"), t.managed_name, t.name, t.capsule_key, sym(t, "wrpPy_eypi"),
+                       ("capsule_%s" % t.name) if t.capsule else "nullptr", host_mark, outer, marks))
+    return ("PyTypeObject* const interop_%s[] = {%s};\n\nconst Registration registrations_%s[] = {\n%s\n    {},\n};\n"
+            % (scope, "".join("&%s, " % type_record(module, i) for i in interop) + "nullptr", scope,
+               "\n".join(rows)))
 
 
 def _enum_table(module: Module, submodule: str) -> str:
@@ -81,16 +144,16 @@ PyObject* wrpPy_mlit_%(builder)s_%(sub)s() {
     };
     PyRef module(PyModule_Create2(&definition, 1013));
     if (!module) return PyShlErr_ModuleInitializationInternalError(kCodeCreateModule, definition.m_name);
-    if (PyType_Ready(&wrpPye_tyds_IDisposableWrapper) < 0) {
-        return PyShlErr_TypeInitializationInternalError(kCodeReadyType, wrpPye_tyds_IDisposableWrapper.tp_name);
-    }
+    if (ready_types(interop_%(sub)s, registrations_%(sub)s) < 0) return nullptr;
     if (add_enumerations(module.get(), definition.m_name, enumerations_%(sub)s,
                          sizeof(enumerations_%(sub)s) / sizeof(Enumeration)) < 0) {
         return nullptr;
     }
+    if (register_types(module.get(), definition.m_name, registrations_%(sub)s) < 0) return nullptr;
     return module.release();
 }
 """ % dict(sub=sub.name, builder=sub.builder, name=name, table=_enum_table(module, sub.name)))
+        out[-1] = registration_table(module, sub.name) + "\n" + out[-1]
     subs = "\n".join('    {&wrpPy_mlit_%s_%s, "%s"},' % (s.builder, s.name, s.name) for s in module.submodules)
     out.append("""struct SubModule {
     PyObject* (*build)();
@@ -136,35 +199,20 @@ int wrpPyl_ciap_%(builder)s_%(word)s() {
     if (object == nullptr) return -1;
     void** enumeration = import_capsule("tovrin.mirrox._C_APIT_Enum");
     if (enumeration == nullptr) return -1;
+    // `pyg_object_strict_converter` is another name of the Object transfer converter.
     wrpPyl_convcaps_clr_to_py_C08ECFAB_Type = reinterpret_cast<PyObject* (*)(void*)>(type[1]);
-    pyg_object_strict_converter = reinterpret_cast<int (*)(PyObject*, void**)>(object[2]);
     wrpPyl_trancaps_py_to_clr_359C4ED8_Object = reinterpret_cast<int (*)(PyObject*, void**)>(object[2]);
-%(enum_conv)s    return 0;
+%(enum_conv)s%(value_convs)s    return 0;
 }
 """ % dict(builder=module.builder, word=module.word,
            enum_conv=("    pyg_enum_result_converter = reinterpret_cast<PyObject* (*)(void*)>(enumeration[1]);\n"
-                      if module.enums else "    (void)enumeration;\n")))
+                      if module.enums else "" if module.value_structs else "    (void)enumeration;\n"),
+           value_convs=(VALUE_STRUCT_CONVERTERS if module.value_structs else "")))
     return "\n".join(out)
 
 
 def module_source(module: Module) -> str:
     w = module.word
-    capsule_tables = []
-    registrations = []
-    for t in module.types:
-        tyds = sym(t, "wrpPy_tyds")
-        capsule = "nullptr"
-        if t.capsule:
-            capsule_tables.append(
-                "void* capsule_%s[3] = {reinterpret_cast<void*>(&%s), reinterpret_cast<void*>(&%s),\n"
-                "                        reinterpret_cast<void*>(&%s)};"
-                % (t.name, sym(t, "wrpPy_conv_py_to_clr"), sym(t, "wrpPy_conv_clr_to_py"),
-                   sym(t, "wrpPy_tran_py_to_clr")))
-            capsule = "capsule_%s" % t.name
-        host_mark = "fn_set_stc_type_host_markattr" if t.kind == "structure" else "fn_set_obj_type_host_markattr"
-        registrations.append('    {&%s, u"%s", "%s", &%s, &%s, %s, &%s},'
-                             % (tyds, t.managed_name, t.name, sym(t, "wrpPy_tyfl"), sym(t, "wrpPy_eypi"),
-                                capsule, host_mark))
     generic_types = "\n".join(
         '    {&%s, "%s", &%s, {%s}, {%s}},' % (g.tyds, g.attribute, g.fill, ", ".join("&" + i for i in g.additional),
                                             ", ".join("&" + i for i in g.implicit))
@@ -192,7 +240,7 @@ def module_source(module: Module) -> str:
 #include "runtime/py_types_map.h"
 #include "runtime/py_version_attr.h"
 #include "runtime/py_wrapper_callbacks.h"
-%(enum_include)s
+%(enum_include)s%(value_includes)s
 namespace tovrin {
 namespace gen {
 namespace {
@@ -233,14 +281,12 @@ struct Registration {
     PyTypeObject* type;
     const char16_t* managed_name;  // the key of the wrapper-type table
     const char* attribute;
-    void (*fill)();
+    const char* capsule_key;       // "_C_APIT_" + this; outer and inner joined by "+"
     int (*install_statics)();
     void** capsule;                // null: the type publishes no capsule
     bool (*host_mark)(PyTypeObject*);
-};
-
-const Registration registrations[] = {
-%(registrations)s
+    PyTypeObject* outer;           // a nested class lives in its outer class's dictionary
+    PyTypeObject* interfaces[3];   // the interface marks; none: no marks
 };
 
 struct GenericType {
@@ -266,7 +312,6 @@ PyModuleDef module_definition = {
     PyModuleDef_HEAD_INIT, kModuleName, nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
-%(submodule_sections)s
 int add_object(PyObject* module, const char* name, PyObject* object) {
     Py_INCREF(object);
     if (PyModule_AddObject(module, name, object) < 0) {
@@ -276,25 +321,53 @@ int add_object(PyObject* module, const char* name, PyObject* object) {
     return 0;
 }
 
-int add_capsule(PyObject* module, const Registration& r) {
-    std::string attribute = std::string("_C_APIT_") + r.attribute;
-    std::string full_name = std::string(kModuleName) + "." + attribute;
+int add_capsule(PyObject* module, const char* module_name, const Registration& r) {
+    std::string attribute = std::string("_C_APIT_") + r.capsule_key;
+    std::string full_name = std::string(module_name) + "." + attribute;
     // The capsule keeps its name pointer: the text must live as long as the capsule.
     const char* name = (new std::string(full_name))->c_str();
     PyRef capsule(PyCapsule_New(r.capsule, name, nullptr));
     if (!capsule || add_object(module, attribute.c_str(), capsule.get()) < 0) {
-        PyShlErr_ModuleInitializationInternalError(kCodeAddCapsule, kModuleName, full_name.c_str());
+        PyShlErr_ModuleInitializationInternalError(kCodeAddCapsule, module_name, full_name.c_str());
         return -1;
     }
     return 0;
 }
 
-// Registration, marks, the module attribute, static members and the capsule,
-// type by type.
-int register_type(PyObject* module, const Registration& r) {
-    if (!PyWrpTypesMap::get_instance().add(r.managed_name, r.type)) {
-        PyShlErr_TypeInitializationInternalError(kCodeAddType, kModuleName, r.type->tp_name);
+// A nested class is reached through its outer class, never as a module attribute.
+int place_type(PyObject* module, const char* module_name, const Registration& r) {
+    PyObject* type = reinterpret_cast<PyObject*>(r.type);
+    if (r.outer == nullptr) {
+        if (add_object(module, r.attribute, type) < 0) {
+            PyShlErr_TypeInitializationInternalError(kCodeAddType, module_name, r.type->tp_name);
+            return -1;
+        }
+        return 0;
+    }
+    if (PyDict_SetItemString(r.outer->tp_dict, r.attribute, type) < 0) {
+        PyShlErr_TypeInitializationInternalError(kCodeAddType, r.outer->tp_name, r.type->tp_name);
         return -1;
+    }
+    PyType_Modified(r.outer);
+    return 0;
+}
+
+// Registration, marks, the attribute, static members and the capsule, type by type.
+int register_type(PyObject* module, const char* module_name, const Registration& r) {
+    if (!PyWrpTypesMap::get_instance().add(r.managed_name, r.type)) {
+        PyShlErr_TypeInitializationInternalError(kCodeAddType, module_name, r.type->tp_name);
+        return -1;
+    }
+    int marks = count_of(r.interfaces);
+    if (marks > 0) {
+        if (!fn_set_additional_ifcs_markattr(r.type, marks, r.interfaces[0], r.interfaces[1], r.interfaces[2])) {
+            PyShlErr_TypeInitializationInternalError(kCodeAdditionalInterfacesMark, r.type->tp_name);
+            return -1;
+        }
+        if (!fn_set_implicit_ifcs_markattr(r.type, marks, r.interfaces[0], r.interfaces[1], r.interfaces[2])) {
+            PyShlErr_TypeInitializationInternalError(kCodeImplicitInterfacesMark, r.type->tp_name);
+            return -1;
+        }
     }
     if (!r.host_mark(r.type)) {
         PyShlErr_TypeInitializationInternalError(kCodeHostMark, r.type->tp_name);
@@ -304,14 +377,43 @@ int register_type(PyObject* module, const Registration& r) {
         PyShlErr_TypeInitializationInternalError(kCodeCastableMark, r.type->tp_name);
         return -1;
     }
-    if (add_object(module, r.attribute, reinterpret_cast<PyObject*>(r.type)) < 0) {
-        PyShlErr_TypeInitializationInternalError(kCodeAddType, kModuleName, r.type->tp_name);
-        return -1;
-    }
+    if (place_type(module, module_name, r) < 0) return -1;
     if (r.install_statics() < 0) return -1;
-    return r.capsule != nullptr ? add_capsule(module, r) : 0;
+    return r.capsule != nullptr ? add_capsule(module, module_name, r) : 0;
 }
 
+int register_types(PyObject* module, const char* module_name, const Registration* table) {
+    for (const Registration* r = table; r->type != nullptr; ++r) {
+        if (register_type(module, module_name, *r) < 0) return -1;
+    }
+    return 0;
+}
+
+// Readying a class readies its base first, which may belong to another
+// builder: every type record is filled before the first builder runs.
+void fill_types() {
+%(fills)s
+}
+
+int ready_type(PyTypeObject* type) {
+    if (PyType_Ready(type) == 0) return 0;
+    PyShlErr_TypeInitializationInternalError(kCodeReadyType, type->tp_name);
+    return -1;
+}
+
+// The interop kinds the classes are marked with or built on, then the classes.
+int ready_types(PyTypeObject* const* interop, const Registration* table) {
+    for (PyTypeObject* const* type = interop; *type != nullptr; ++type) {
+        if (ready_type(*type) < 0) return -1;
+    }
+    for (const Registration* r = table; r->type != nullptr; ++r) {
+        if (ready_type(r->type) < 0) return -1;
+    }
+    return 0;
+}
+
+%(root_table)s
+%(submodule_sections)s
 PyObject* wrpPy_mlit_%(builder)s_%(word)s() {
     PyRef module(PyModule_Create2(&module_definition, 1013));
     if (!module) return PyShlErr_ModuleInitializationInternalError(kCodeCreateModule, kModuleName);
@@ -319,16 +421,10 @@ PyObject* wrpPy_mlit_%(builder)s_%(word)s() {
         PyShModule_AddType(module.get(), PyShMixMethodDescr_Type(), "_MixMethodDescrType") < 0) {
         return nullptr;
     }
-%(attach_submodules)s    for (const Registration& r : registrations) {
-        if (r.type == nullptr) continue;
-        r.fill();
-        if (PyType_Ready(r.type) < 0) return PyShlErr_TypeInitializationInternalError(kCodeReadyType, r.type->tp_name);
-    }
-%(add_root_enumerations)s    for (const Registration& r : registrations) {
-        if (r.type == nullptr) continue;
-        if (register_type(module.get(), r) < 0) return nullptr;
-    }
-    return module.release();
+    fill_types();
+%(attach_submodules)s    if (ready_types(interop_root, registrations_root) < 0) return nullptr;
+%(ready_values)s%(add_root_enumerations)s    if (register_types(module.get(), kModuleName, registrations_root) < 0) return nullptr;
+%(register_values)s    return module.release();
 }
 
 PyObject* build_generic_wrappers() {
@@ -416,9 +512,13 @@ PyObject* tovrin::wrpPygn_mlit_FFFFFFFF_generic_wrappers() noexcept { return tov
 
 TOVRIN_MODINIT PyInit_%(word)s() { return tovrin::gen::init_module(); }
 """ % dict(decl=decl_header(module), package=module.package, word=w, assembly=module.assembly,
-           capsules="\n".join(capsule_tables), registrations="\n".join(registrations) or "    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},",
+           capsules=capsule_tables(module), root_table=registration_table(module, ""),
+           fills="\n".join("    %s();" % sym(t, "wrpPy_tyfl") for t in module.types),
            generic_types=generic_types or "    {nullptr, nullptr, nullptr, {}, {}},", readers=item_readers(module),
-           builder=module.builder, enum_include=enum_include, submodule_sections=submodule_sections(module),
+           builder=module.builder, enum_include=enum_include,
+           ready_values=value_struct_steps(module)[0], register_values=value_struct_steps(module)[1],
+           value_includes=(('#include "modules/%s/py_%s_refl_caps.h"\n#include "modules/%s/py_%s_values.h"\n')
+                           % ((module.word,) * 4) if module.value_structs else ""), submodule_sections=submodule_sections(module),
            attach_submodules=("    if (attach_submodules(module.get()) < 0) return nullptr;\n"
                               if module.submodules else ""),
            add_root_enumerations=("    if (add_enumerations(module.get(), kModuleName, root_enumerations,\n"

@@ -26,8 +26,42 @@ def outputs(module: Module) -> list[str]:
     return files
 
 
+def btpobj_declared_type(module: Module) -> str:
+    """The type record `btpobj` results are wrapped with when the value's own
+    type is not registered: a type of the module, or an interop type of
+    `_wrpgen._interop` named by its attribute (`_ArrayWrapper`)."""
+    if module.btpobj_declared.startswith("_"):
+        return "&wrpPye_tyds%s" % module.btpobj_declared
+    return "&" + sym(module.find(module.btpobj_declared), "wrpPy_tyds")
+
+
 def sym(t: TypeDef, stem: str) -> str:
     return "%s_%s_%s" % (stem, t.host, t.name)
+
+
+# The interop kinds a generated class can be built on or marked with: their
+# type record and validity query, in the order the validity check tests them.
+INTEROP_KINDS = {
+    "_IDisposableWrapper": ("wrpPye_tyds_IDisposableWrapper", "wrpPye_is_not_valid_idisposable"),
+    "_IListWrapper": ("wrpPye_tyds_IListWrapper", "wrpPye_is_not_valid_ilist"),
+    "_RoColBaseWrapper": ("wrpPye_tyds_RoColBaseWrapper", "wrpPye_is_not_valid_rocolbase"),
+    "_IColWrapper": ("wrpPye_tyds_IColWrapper", "wrpPye_is_not_valid_icollection"),
+    "_IterableWrapper": ("wrpPye_tyds_IterableWrapper", "wrpPye_is_not_valid_iterable"),
+}
+
+
+def type_record(module: Module, name: str) -> str:
+    """The type record of a model type or an interop kind."""
+    if name in INTEROP_KINDS:
+        return INTEROP_KINDS[name][0]
+    t = module.find(name)
+    if t is None:
+        raise ValueError("unknown type '%s'" % name)
+    return sym(t, "wrpPy_tyds")
+
+
+def full_python_name(module: Module, t: TypeDef) -> str:
+    return "%s.%s" % (module.python_module(t.submodule), t.python_path)
 
 
 # ---- delegate signatures ------------------------------------------------------
@@ -206,14 +240,16 @@ def _call_and_convert(module: Module, t: TypeDef, o_delegate: str, instance: boo
         lines += ["%s%s;" % (indent, call), "%sif (PyErr_Occurred()) return nullptr;" % indent]
         value = None
     elif r.out:
-        decl = "uint8_t r[16] = {};" if r.out.endswith("[16]") else "%s r;" % r.out
+        decl = "uint8_t r[16] = {};" if r.out.endswith("[16]") else "%s r%s;" % (r.out, r.out_init)
         ref = "r" if r.out.endswith("[16]") else "&r"
         call = "host()->%s(%s)" % (o_delegate, ", ".join(args + [ref]))
         lines += ["%s%s" % (indent, decl), "%s%s;" % (indent, call)]
         release = r.release.format(r="r")
         lines.append("%sif (PyErr_Occurred()) {%s return nullptr; }"
                      % (indent, (" " + release + ";") if release else ""))
-        value = r.convert.format(r="r", declared="&" + sym(module.find(module.btpobj_declared), "wrpPy_tyds"))
+        # Only the btpobj results name a declared type (a module may have none).
+        value = (r.convert.format(r="r", declared=btpobj_declared_type(module)) if "{declared}" in r.convert
+                 else r.convert.format(r="r"))
     else:
         lines.append("%s%s r = %s;" % (indent, r.c_return, call))
         release = r.release.format(r="r")
@@ -341,7 +377,7 @@ def _cast_fns(module: Module, t: TypeDef) -> str:
         text += ("PyObject* %scast_to(PyObject*, PyObject*) noexcept {\n%s    return pyg_unsuccessful_cast();\n}\n"
                  "PyObject* %scast_as(PyObject*, PyObject*) noexcept {\n%s    return pyg_unsuccessful_cast();\n}\n"
                  "PyObject* %sis_assignable(PyObject*, PyObject*) noexcept {\n%s    Py_RETURN_FALSE;\n}\n"
-                 % (b, check, b, check, b, check))
+                 % (b, "", b, "", b, ""))  # a static class answers without its host
     else:
         text += ("PyObject* %scast_to(PyObject*, PyObject* object) noexcept {\n%s    VariantArg arg;\n"
                  "    if (!fn_conv_py_obj_to_clr_gen_handle(object, &arg)) return pyg_unsuccessful_cast();\n"
@@ -385,7 +421,9 @@ def _converters(module: Module, t: TypeDef) -> str:
     target = converter_target(t)
     fn = {"handle": "pyg_conv_handle", "type_of": "pyg_conv_type_of", "as_uni_enum": "pyg_conv_as_uni_enum",
           "variant": "pyg_conv_variant"}[t.converter]
-    assignable = ("int32_t assignable(void* handle) { return host()->btp_IsAssignable(handle); }\n"
+    assignable = ("int32_t assignable(void*) { return 0; }\n"
+                  "int32_t assignable_variant(const VariantArg*) { return 0; }\n") if t.kind == "static" else (
+                  "int32_t assignable(void* handle) { return host()->btp_IsAssignable(handle); }\n"
                   "int32_t assignable_variant(const VariantArg*) { return 0; }\n") if t.cast_source == "handle" else (
                   "int32_t assignable(void*) { return 0; }\n"
                   "int32_t assignable_variant(const VariantArg* arg) { return host()->btp_IsAssignable(arg); }\n")
@@ -396,7 +434,7 @@ def _converters(module: Module, t: TypeDef) -> str:
              % (sym(t, "wrpPy_conv_py_to_clr"), target, fn))
     text += ("PyObject* %s(void* handle) noexcept { return fn_conv_clr_clsobj_to_py_clsobj(handle, &%s); }\n"
              % (sym(t, "wrpPy_conv_clr_to_py"), sym(t, "wrpPy_tyds")))
-    if t.capsule:
+    if t.capsule and module.capsule_slots == 3:
         text += ('int %s(PyObject* object, void** handle) noexcept {\n'
                  '    return pyg_tran_strict(object, handle, &%s, "%s");\n}\n'
                  % (sym(t, "wrpPy_tran_py_to_clr"), sym(t, "wrpPy_tyds"), t.name))
@@ -405,9 +443,12 @@ def _converters(module: Module, t: TypeDef) -> str:
 
 def _validity(module: Module, t: TypeDef) -> str:
     deps = ([t.base] if t.base else []) + list(t.depends)
-    chain = " ||\n                   ".join("%s(s.message)" % sym(module.find(d), "wrpPy_is_not_valid")
-                                           for d in deps)
-    dep_text = ("        } else if (%s) {\n            s.not_valid = s.inherited = true;\n" % chain) if deps else ""
+    tests = ["%s(s.message)" % sym(module.find(d), "wrpPy_is_not_valid") for d in deps]
+    # Then the interop kinds the class is built on or stands for.
+    kinds_used = set(t.interfaces) | ({t.interop_base} if t.interop_base else set())
+    tests += ["%s(s.message)" % validity for name, (_, validity) in INTEROP_KINDS.items() if name in kinds_used]
+    chain = " ||\n                   ".join(tests)
+    dep_text = ("        } else if (%s) {\n            s.not_valid = s.inherited = true;\n" % chain) if tests else ""
     return """const PyHostState& wrpPy_tybm_get_aggregate_host_state() {
     static const PyHostState state = [] {
         PyHostState s;
@@ -444,8 +485,8 @@ def type_source(module: Module, t: TypeDef) -> str:
     b = "wrpPy_blts_%s_%s_000_" % (t.host, t.name)
     parts = [HEADER % t.source, '#include "%s"\n#include "PyH_%s_%s.h"\n\n' % (decl_header(module), t.host, t.name),
              "namespace tovrin {\nnamespace gen {\n\n",
-             'PyTypeObject %s = new_static_type("%s.%s", sizeof(PyClrObject));\n\n'
-             % (sym(t, "wrpPy_tyds"), module.package, t.name),
+             'PyTypeObject %s = new_static_type("%s", sizeof(PyClrObject));\n\n'
+             % (sym(t, "wrpPy_tyds"), full_python_name(module, t)),
              "namespace {\n\nusing Host = PyHost_cs_%s_%s;\nconst Host* host() { return Host::get_instance(); }\n"
              "[[maybe_unused]] void* handle_of(PyObject* self) { return reinterpret_cast<PyClrObject*>(self)->handle; }\n\n"
              % (t.host, t.name),
@@ -504,7 +545,7 @@ def type_source(module: Module, t: TypeDef) -> str:
         installs.append('    if (pyg_install_member(owner, "%s", PyShDescr_NewMixedMethod(owner, &wrpPy_mxml_001_%s, '
                         "&wrpPy_mxml_000_%s)) < 0) return -1;" % (st.py_name, st.py_name, inst.py_name))
     parts.append("int %s() {\n%s\n    (void)owner;\n    return 0;\n}\n\n" % (sym(t, "wrpPy_eypi"), "\n".join(installs)))
-    base = "&" + sym(module.find(t.base), "wrpPy_tyds") if t.base else "nullptr"
+    base = "&" + type_record(module, t.base or t.interop_base) if (t.base or t.interop_base) else "nullptr"
     parts.append("""void %(fill)s() {
     PyTypeObject& type = %(tyds)s;
     type.tp_dealloc = %(obj)s_tp_dealloc;
@@ -541,11 +582,19 @@ def decl_source(module: Module) -> str:
 #include <string>
 
 #include "codegen/support/pyg_support.h"
+#include "runtime/py_array_conv.h"
 #include "runtime/py_bool_convert.h"
 #include "runtime/py_char_convert.h"
 #include "runtime/py_float_convert.h"
 #include "runtime/py_genesis_conv.h"
 #include "runtime/py_get_type_meth.h"
+#include "runtime/py_icol_conv.h"
+#include "runtime/py_icol_host.h"
+#include "runtime/py_idisposable_conv.h"
+#include "runtime/py_ilist_conv.h"
+#include "runtime/py_ilist_host.h"
+#include "runtime/py_iterable_conv.h"
+#include "runtime/py_rocolbase_conv.h"
 #include "runtime/py_interim_arg_builder.h"
 #include "runtime/py_long_convert.h"
 #include "runtime/py_mixed_method_descr.h"
@@ -557,7 +606,7 @@ def decl_source(module: Module) -> str:
 #include "runtime/py_uuid_convert.h"
 #include "runtime/py_var_convert.h"
 #include "runtime/py_wrapper_convert.h"
-
+%s
 namespace tovrin {
 namespace gen {
 
@@ -565,7 +614,7 @@ inline PyObject* Py_NewRef_None() {
     Py_INCREF(Py_None);
     return Py_None;
 }
-"""]
+""" % "".join('#include "%s"\n' % h for h in kinds.value_struct_headers(module))]
     for t in module.types:
         lines.append("// %s (%s)" % (t.managed_name, t.kind))
         lines.append("extern PyTypeObject %s;" % sym(t, "wrpPy_tyds"))
@@ -573,17 +622,15 @@ inline PyObject* Py_NewRef_None() {
         lines.append("int %s(PyObject* object, %s* target) noexcept;" % (sym(t, "wrpPy_conv_py_to_clr"),
                                                                           converter_target(t)))
         lines.append("PyObject* %s(void* handle) noexcept;" % sym(t, "wrpPy_conv_clr_to_py"))
-        if t.capsule:
+        if t.capsule and module.capsule_slots == 3:
             lines.append("int %s(PyObject* object, void** handle) noexcept;" % sym(t, "wrpPy_tran_py_to_clr"))
         lines.append("int %s();" % sym(t, "wrpPy_eypi"))
         lines.append("void %s();" % sym(t, "wrpPy_tyfl"))
         lines.append("")
     for element, eid in module.arrays:
         lines.append("// arrays of %s" % element)
-        lines.append("int wrpPygn_conv_py_to_clr_array_%s(PyObject* object, VariantArg* target) noexcept;" % eid)
-        if element != "Object":
-            lines.append("extern PyTypeObject wrpPygn_tyds_array_%s;" % eid)
-            lines.append("void wrpPygn_tyfl_array_%s();" % eid)
+        from . import emit_generic  # emit_generic builds on this module
+        lines += emit_generic.declarations(module, element, eid)
         lines.append("")
     lines.append("}  // namespace gen\n}  // namespace tovrin\n")
     return "\n".join(lines)

@@ -33,6 +33,7 @@ class ResultKind:
     release: str = ""
     ready_object: bool = False     # a Python object made by the managed side
     handle: bool = False
+    out_init: str = ""             # initialiser of the out record ("{}": zero-filled)
 
 
 _INTS = {
@@ -75,6 +76,46 @@ RESULTS["str"] = RESULTS["ready"]
 for _name, (_c, _conv, _py, _s) in _INTS.items():
     RESULTS[_name] = ResultKind(_c, _s, _py)
 
+# Value structures written by hand in modules/<word>/ (a module with
+# `value_structs`): an argument is copied into a zero-filled exchange record and
+# passed by a read-only pointer; a result comes back in a zero-filled record
+# the delegate fills, and the builder makes a new value of it. The stand-in
+# sees the records as untyped memory.
+#   kind: (record, copying converter, builder, header)
+VALUE_STRUCTS = {
+    "Color": ("ShlColorObject", "fn_conv_py_color_to_clr_color_v1", "fn_conv_clr_color_to_py_color",
+              "py_color_convert.h"),
+    "Point": ("ShlPointObject", "fn_conv_py_point_to_clr_point_v1", "fn_conv_clr_point_to_py_point",
+              "py_point_convert.h"),
+    "PointF": ("ShlPointFObject", "fn_conv_py_point_f_to_clr_point_f_v1", "fn_conv_clr_point_f_to_py_point_f",
+               "py_pointf_convert.h"),
+    "Size": ("ShlSizeObject", "fn_conv_py_size_to_clr_size_v1", "fn_conv_clr_size_to_py_size", "py_size_convert.h"),
+    "SizeF": ("ShlSizeFObject", "fn_conv_py_size_f_to_clr_size_f_v1", "fn_conv_clr_size_f_to_py_size_f",
+              "py_sizef_convert.h"),
+    "Rectangle": ("ShlRectangleObject", "fn_conv_py_rectangle_to_clr_rectangle_v1",
+                  "fn_conv_clr_rectangle_to_py_rectangle", "py_rectangle_convert.h"),
+    "RectangleF": ("ShlRectangleFObject", "fn_conv_py_rectangle_f_to_clr_rectangle_f_v1",
+                   "fn_conv_clr_rectangle_f_to_py_rectangle_f", "py_rectanglef_convert.h"),
+}
+
+
+def value_struct_headers(module) -> list[str]:
+    """The headers of the hand-written value structures the generated code uses."""
+    if not module.value_structs:
+        return []
+    return ["modules/%s/%s" % (module.word, v[3]) for v in VALUE_STRUCTS.values()]
+
+
+def _value_arg(kind: str) -> ArgKind:
+    record, converter, _, _ = VALUE_STRUCTS[kind]
+    return ArgKind(record, converter, "&{t}", "const %s*" % record, "const void*", "%s{}" % record)
+
+
+def _value_result(kind: str) -> ResultKind:
+    record, _, builder, _ = VALUE_STRUCTS[kind]
+    return ResultKind("void", "void", "%s({r})" % builder, out=record, out_standin="void*", out_init="{}")
+
+
 def element_id(module, element: str) -> Optional[str]:
     """The identifier of the module's array instantiation of `element`."""
     return dict(module.arrays).get(element)
@@ -85,6 +126,8 @@ def is_known(module, kind: str, result: bool) -> bool:
         return element_id(module, kind[:-2]) is not None
     if module.find(kind):
         return True
+    if module.value_structs and kind in VALUE_STRUCTS:
+        return True
     return kind in (RESULTS if result else ARGS)
 
 
@@ -94,6 +137,8 @@ def resolve_arg(module, kind: str) -> ArgKind:
         return ArgKind("VariantArg", "wrpPygn_conv_py_to_clr_array_%s" % eid, "&{t}", "const VariantArg*",
                        "const VariantArg*")
     t = module.find(kind)
+    if t is None and module.value_structs and kind in VALUE_STRUCTS:
+        return _value_arg(kind)
     if t is None:
         return ARGS[kind]
     conv = "wrpPy_conv_py_to_clr_%s_%s" % (t.host, t.name)
@@ -111,6 +156,8 @@ def resolve_result(module, kind: str) -> ResultKind:
         return ResultKind("void*", "void*", "fn_conv_clr_clsobj_to_py_clsobj({r}, &wrpPygn_tyds_array_%s)" % eid,
                           release=release_handle, handle=True)
     t = module.find(kind)
+    if t is None and module.value_structs and kind in VALUE_STRUCTS:
+        return _value_result(kind)
     if t is None:
         return RESULTS[kind]
     return ResultKind("void*", "void*", "wrpPy_conv_clr_to_py_%s_%s({r})" % (t.host, t.name),

@@ -103,10 +103,28 @@ class TypeDef:
     depends: tuple[str, ...]             # further types checked after the base
     expect: dict
     source: str
+    # The interface marks, in order: model type names or interop kinds
+    # (`_IDisposableWrapper`, ...); empty: the type gets no interface marks.
+    interfaces: tuple[str, ...] = ()
+    nested_in: Optional[str] = None     # the outer class of a nested class
+    interop_base: Optional[str] = None  # an interop kind as the wrapped base
+    submodule: str = ""                 # the sub-module that registers the type; "" the root
 
     @property
     def managed_name(self) -> str:
+        if self.nested_in:
+            return "%s.%s+%s" % (self.namespace, self.nested_in, self.name)
         return "%s.%s" % (self.namespace, self.name)
+
+    @property
+    def capsule_key(self) -> str:
+        """The class part of the capsule's name: outer and inner joined by "+"."""
+        return "%s+%s" % (self.nested_in, self.name) if self.nested_in else self.name
+
+    @property
+    def python_path(self) -> str:
+        """The type's name below its (sub-)module: outer and inner joined by "."."""
+        return "%s.%s" % (self.nested_in, self.name) if self.nested_in else self.name
 
     @property
     def has_constructors(self) -> bool:
@@ -202,9 +220,17 @@ class Module:
     # Modules whose capsules start-up imports (the reflection module for every
     # module but itself).
     imports_mirrox: bool = False
+    # Slots of a class capsule "_C_APIT_<C>": 3 (argument converter, result
+    # builder, strict transfer converter) or 2 (without the transfer converter).
+    capsule_slots: int = 3
+    # Hand-written value structures in modules/<word>/ (records, converters and
+    # capsules of their own), registered by the root builder after its classes.
+    value_structs: bool = False
 
     def wrapper_type_name(self, t) -> str:
-        namespace = getattr(t, "wrapper_namespace", None) or self.wrapper_namespace
+        # A module without a wrapper namespace of its own keeps each wrapper
+        # type in the managed namespace of its type.
+        namespace = getattr(t, "wrapper_namespace", None) or self.wrapper_namespace or t.namespace
         ns = ".".join("WrpNs_" + part for part in namespace.split("."))
         return "%s.WrpCs_%s_%s" % (ns, t.name[:8], t.wrapper)
 
@@ -294,10 +320,11 @@ def _constructors(lines: list, where: str) -> tuple[Constructor, ...]:
 
 
 _TYPE_KEYS = {"name", "host", "wrapper", "kind", "base", "converter", "cast_source", "capsule",
-              "constructors", "methods", "properties", "static_properties", "depends", "expect"}
+              "constructors", "methods", "properties", "static_properties", "depends", "expect",
+              "interfaces", "nested_in", "interop_base"}
 
 
-def _type(raw: dict, namespace: str, source: str) -> TypeDef:
+def _type(raw: dict, namespace: str, source: str, submodule: str = "") -> TypeDef:
     where = "%s: %s" % (source, raw.get("name", "?"))
     unknown = set(raw) - _TYPE_KEYS
     if unknown:
@@ -312,7 +339,9 @@ def _type(raw: dict, namespace: str, source: str) -> TypeDef:
         methods=_methods(_lines(raw.get("methods")), where),
         properties=_properties(_lines(raw.get("properties")), False, where),
         static_properties=_properties(_lines(raw.get("static_properties")), True, where),
-        depends=tuple(raw.get("depends", [])), expect=dict(raw.get("expect", {})), source=source)
+        depends=tuple(raw.get("depends", [])), expect=dict(raw.get("expect", {})), source=source,
+        interfaces=tuple(raw.get("interfaces", []) or []), nested_in=raw.get("nested_in"),
+        interop_base=raw.get("interop_base"), submodule=submodule)
 
 
 _ENUM_KEYS = {"name", "host", "wrapper", "underlying", "members"}
@@ -353,10 +382,10 @@ def load(root: Path) -> Module:
         raw = _read(path)
         if raw.get("namespace") != ns:
             raise ModelError("%s: namespace is '%s', expected '%s'" % (path.name, raw.get("namespace"), ns))
-        types += [_type(t, ns, path.name) for t in raw.get("types", [])]
         # A namespace file may name its own sub-module and wrapper namespace;
         # by default the wrapper types live in the module's wrapper namespace.
         submodule = str(raw.get("submodule", ""))
+        types += [_type(t, ns, path.name, submodule) for t in raw.get("types", []) or []]
         if submodule:
             submodules.append(SubModule(submodule, str(raw["builder"]), ns))
         wrapper_ns = raw.get("wrapper_namespace") or top.get("wrapper_namespace") or ns
@@ -372,6 +401,8 @@ def load(root: Path) -> Module:
                   assembly=top["assembly"], wrapper_namespace=top.get("wrapper_namespace", ""),
                   enums=tuple(enums), submodules=tuple(submodules),
                   imports_mirrox=bool(top.get("imports_mirrox", False)),
+                  capsule_slots=int(top.get("capsule_slots", 3)),
+                  value_structs=bool(top.get("value_structs", False)),
                   version=tuple(top["version"]), threshold=tuple(top["threshold"]),
                   types=tuple(types), root=root, btpobj_declared=top.get("btpobj_declared", "Object"),
                   arrays=tuple((str(k), str(v)) for k, v in top.get("arrays", {}).items()),

@@ -1,6 +1,6 @@
 // Test-only module `canvix_values_probe`: the drawing value structures with
 // their converters, hosts and capsules, registered as the drawing module's
-// root builder registers them, over the test assembly "Tovrin.Testing.Canvix".
+// root builder registers them, over the drawing module's wrapper assembly "WrpInterop.Tovrin.Canvix".
 // The reflection converters come from tovrin.mirrox's capsules, as at the
 // drawing module's start-up.
 //
@@ -38,7 +38,7 @@
 extern const tovrin::ModuleConfig tovrin_module_config = {
     "canvix_values_probe",
     "canvixv",
-    "Tovrin.Testing.Canvix",
+    "WrpInterop.Tovrin.Canvix",
     /*check_object_host=*/true,
 };
 
@@ -232,7 +232,7 @@ PyObject* init_probe() {
     if (fn_intern_identifiers() < 0) return nullptr;
     if (import_cast_results() < 0) return nullptr;
     if (import_reflection() < 0) return nullptr;
-    if (initialize_clr_host("3.1", "Tovrin.Testing.Canvix", false, "tovrin", "canvixv") < 0) return nullptr;
+    if (initialize_clr_host("3.1", "WrpInterop.Tovrin.Canvix", false, "tovrin", "canvixv") < 0) return nullptr;
     PyRef module(PyModule_Create2(&probe_definition, 1013));
     if (!module) return nullptr;
     if (register_values(module.get()) < 0) return nullptr;

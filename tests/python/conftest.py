@@ -52,6 +52,14 @@ def isolated():
     return Isolated()
 
 
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_teardown(item):
+    yield
+    # pytest keeps a finished test's fixture values until the session ends;
+    # drop them so that the objects they hold are released now.
+    item.funcargs.clear()
+
+
 @pytest.fixture(scope="session", autouse=True)
 def no_managed_handle_left():
     """Every managed object the suite created is released by the end of it."""

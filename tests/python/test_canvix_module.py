@@ -193,3 +193,297 @@ def test_a_managed_exception_fails_the_cast():
                          "broken")
     with pytest.raises(Exception, match="broken"):
         canvix.FontStyle.BOLD.get_type()
+
+
+# ---- every registered class ---------------------------------------------------------------
+
+def python_type(t):
+    holder = owner(t.submodule)
+    if t.nested_in:
+        holder = getattr(holder, t.nested_in)
+    return getattr(holder, t.name)
+
+
+CAST_MEMBERS = ("get_type", "_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable")
+
+
+def test_the_classes_each_builder_registers():
+    counts = {sub: sum(1 for t in MODEL.types if t.submodule == sub)
+              for sub in ("", "text", "drawing2d", "printing", "imaging", "design")}
+    assert counts == {"": 35, "text": 3, "drawing2d": 14, "printing": 21, "imaging": 16, "design": 1}
+
+
+@pytest.mark.parametrize("t", MODEL.types, ids=lambda t: t.name)
+def test_every_registered_class(t):
+    cls = python_type(t)
+    module = MODEL.python_module(t.submodule)
+    assert cls.__module__ + "." + cls.__qualname__ == "%s.%s" % (module, t.python_path)
+    marks = cls.__dict__
+    assert marks["_tovrin_clr_host"] is (Ellipsis if t.kind == "structure" else None)
+    assert marks["_tovrin_clr_castable_obj"] is None
+    if t.interfaces:
+        expected = {python_type(MODEL.find(i)) if MODEL.find(i) else getattr(canvix._wrpgen._interop, i)
+                    for i in t.interfaces}
+        assert marks["_additional_interfaces"] == marks["_implicit_interfaces"] == expected
+    else:
+        assert "_additional_interfaces" not in marks and "_implicit_interfaces" not in marks
+    for name in CAST_MEMBERS:
+        assert callable(getattr(cls, name))
+    # The host binds the wrapper type of the model: the managed type answers.
+    assert cls._type_of().full_name == t.managed_name
+    capsule = "_C_APIT_" + t.capsule_key
+    root = getattr(canvix, capsule, None)
+    sub = getattr(owner(t.submodule), capsule, None)
+    if t.kind == "static":
+        assert root is None and sub is None
+    else:
+        published = sub if t.submodule else root
+        assert type(published).__name__ == "PyCapsule"
+        assert ("%s.%s" % (module, capsule)) in repr(published)
+    if t.nested_in:
+        assert not hasattr(owner(t.submodule), t.name)
+    if t.base:
+        assert cls.__base__ is python_type(MODEL.find(t.base))
+    with pytest.raises(TypeError):
+        type("Derived", (cls,), {})
+
+
+@pytest.mark.parametrize("t", [t for t in MODEL.types if not t.constructors][:1] +
+                         [MODEL.find("Brushes"), MODEL.find("Margins")], ids=lambda t: t.name)
+def test_a_class_without_constructors_refuses_calls(t):
+    with pytest.raises(TypeError, match="type has no available constructor"):
+        python_type(t)()
+
+
+def test_a_class_capsule_converts_through_its_two_slots():
+    import ctypes
+    get = ctypes.pythonapi.PyCapsule_GetPointer
+    get.restype, get.argtypes = ctypes.c_void_p, [ctypes.py_object, ctypes.c_char_p]
+    capsule = getattr(canvix, "_C_APIT_FontConverter+FontNameConverter")
+    table = ctypes.cast(get(capsule, b"tovrin.canvix._C_APIT_FontConverter+FontNameConverter"),
+                        ctypes.POINTER(ctypes.c_void_p))
+    to_clr = ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object, ctypes.POINTER(ctypes.c_void_p))(table[0])
+    to_py = ctypes.PYFUNCTYPE(ctypes.py_object, ctypes.c_void_p)(table[1])
+    handle = ctypes.c_void_p(1)
+    assert to_clr(None, ctypes.byref(handle)) == 1 and not handle.value
+    assert to_py(None) is None
+    with pytest.raises(TypeError, match="can't build FontNameConverter value from 'int'"):
+        to_clr(5, ctypes.byref(handle))
+
+
+# ---- the value-structure capsules --------------------------------------------------------
+
+# In the order the document module takes them, each with a value and its record.
+VALUE_CAPSULES = [
+    ("Color", lambda: canvix.Color.from_argb(0x11223344), "<BBBBi"),
+    ("RectangleF", lambda: canvix.RectangleF(0.5, 1.5, 2.5, 3.5), "<dddd"),
+    ("Size", lambda: canvix.Size(7, -8), "<ii"),
+    ("SizeF", lambda: canvix.SizeF(7.5, 8.25), "<dd"),
+    ("Rectangle", lambda: canvix.Rectangle(1, 2, 3, 4), "<iiii"),
+    ("PointF", lambda: canvix.PointF(-1.5, 2.0), "<dd"),
+    ("Point", lambda: canvix.Point(3, -4), "<ii"),
+]
+
+
+def capsule_slots(attribute):
+    import ctypes
+    get = ctypes.pythonapi.PyCapsule_GetPointer
+    get.restype, get.argtypes = ctypes.c_void_p, [ctypes.py_object, ctypes.c_char_p]
+    full_name = ("tovrin.canvix." + attribute).encode()
+    return ctypes.cast(get(getattr(canvix, attribute), full_name), ctypes.POINTER(ctypes.c_void_p))
+
+
+@pytest.mark.parametrize("name, make, layout", VALUE_CAPSULES, ids=[c[0] for c in VALUE_CAPSULES])
+def test_value_structure_capsules_as_the_document_module_uses_them(name, make, layout):
+    import ctypes
+    import struct
+    v1, v0 = capsule_slots("_C_APITV1_" + name), capsule_slots("_C_APIT_" + name)
+    size = struct.calcsize(layout)
+    copy = ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object, ctypes.c_void_p)(v1[0])
+    point = ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object, ctypes.POINTER(ctypes.c_void_p))(v0[0])
+    build = ctypes.PYFUNCTYPE(ctypes.py_object, ctypes.c_void_p)(v1[1])
+    assert v0[1] == v1[1]
+    cls = getattr(canvix, name)
+    assert cls._tovrin_clr_castable_obj is True and not hasattr(cls, "_tovrin_clr_host")
+
+    value = make()
+    record = ctypes.create_string_buffer(size)
+    assert copy(value, record) == 1
+    if name == "Color":
+        assert struct.unpack(layout, record.raw)[:4] == (0x11, 0x22, 0x33, 0x44)
+    rebuilt = build(record)
+    assert type(rebuilt) is cls and rebuilt == value and rebuilt is not value
+
+    # The pointer converter reaches the object's own record: a write through it changes the value.
+    inside = ctypes.c_void_p()
+    assert point(value, ctypes.byref(inside)) == 1
+    ctypes.memset(inside, 0, size)
+    assert value == build(ctypes.create_string_buffer(size)) and value != rebuilt
+
+    other = canvix.PointF() if name != "PointF" else canvix.Point()
+    for convert, target in ((copy, record), (point, ctypes.byref(inside))):
+        with pytest.raises(TypeError, match=r"argument should be %s, not 'tovrin\.canvix\.%s'" % (name, type(other).__name__)):
+            convert(other, target)
+
+
+# ---- the static-member classes -------------------------------------------------------------
+
+STATIC_CLASSES = [t for t in MODEL.types if t.static_properties]
+STATIC_FIELDS = [(t.name, p.py_name, p.kind) for t in STATIC_CLASSES for p in t.static_properties]
+
+
+def field_type(kind):
+    """The Python type and managed name of a field's kind: a class of the
+    model or one of the hand-written value structures."""
+    t = MODEL.find(kind)
+    return (python_type(t), t.managed_name) if t else (getattr(canvix, kind), "System.Drawing." + kind)
+
+
+@pytest.mark.parametrize("t", STATIC_CLASSES, ids=lambda t: t.name)
+def test_every_static_field_reads_an_object_of_its_type(t):
+    cls = python_type(t)
+    before = standin.live_handles()
+    for p in t.static_properties:
+        value = getattr(cls, p.py_name)
+        expected, managed = field_type(p.kind)
+        # The declared type itself, never a subclass; every read makes a new object.
+        assert type(value) is expected, p.py_name
+        assert getattr(cls, p.py_name) is not value
+        assert value.get_type().full_name == managed
+        del value
+    assert standin.live_handles() == before
+    # Read-only: the type takes no assignment (the interpreter's wording varies).
+    with pytest.raises((AttributeError, TypeError)):
+        setattr(cls, t.static_properties[0].py_name, None)
+
+
+def test_field_lists_of_the_static_member_classes():
+    names = {t.name: [p.py_name for p in t.static_properties] for t in STATIC_CLASSES}
+    assert len(names["Brushes"]) == len(names["Pens"]) == 141
+    assert names["Brushes"] == names["Pens"] and names["Brushes"][:2] == ["transparent", "alice_blue"]
+    assert sorted(names["SystemBrushes"]) == sorted(names["SystemPens"]) and len(names["SystemPens"]) == 33
+    assert names["SystemBrushes"][8:10] == ["control_light_light", "control_light"]
+    assert names["SystemPens"][8:10] == ["control_text", "control_dark"]
+    assert names["SystemIcons"][-1] == "shield" and len(names["SystemFonts"]) == 8
+    assert names["SystemColors"] == sorted(names["SystemPens"])
+
+
+def test_system_colours_are_known_colours_each_of_its_own():
+    names = [p.py_name for p in MODEL.find("SystemColors").static_properties]
+    colours = [getattr(canvix.SystemColors, n) for n in names]
+    assert all(c.is_known_color and not c.is_empty for c in colours)
+    # The managed side writes the whole record, state word included.
+    assert len({(c.to_argb(), c.to_known_color()) for c in colours}) == 33
+    assert canvix.SystemColors.window == canvix.SystemColors.window != canvix.SystemColors.window_text
+
+
+@pytest.mark.parametrize("cls, result", [("SystemBrushes", "Brush"), ("SystemPens", "Pen")])
+def test_from_system_color(cls, result):
+    owner_type, before = getattr(canvix, cls), standin.live_handles()
+    standin.log()
+    by_position = owner_type.from_system_color(canvix.SystemColors.control)
+    by_keyword = owner_type.from_system_color(c=canvix.SystemColors.control)
+    assert type(by_position) is type(by_keyword) is getattr(canvix, result)
+    calls = [line.split("::")[1] for line in standin.log_lines() if "FromSystemColor(" in line]
+    assert calls == ["call_000_FromSystemColor(ptr)"] * 2
+    del by_position, by_keyword
+    assert standin.live_handles() == before
+    for args, kwargs, message in [((5,), {}, "argument should be Color, not 'int'"),
+                                  ((), {}, "required argument 'c'"),
+                                  ((canvix.Color(), canvix.Color()), {}, "at most 1 argument")]:
+        with pytest.raises(TypeError, match=message):
+            owner_type.from_system_color(*args, **kwargs)
+    assert len([line for line in standin.log_lines() if "FromSystemColor(" in line]) == 2
+    with pytest.raises(RuntimeError, match=r"Proxy error\(System.ArgumentException\)"):
+        owner_type.from_system_color(canvix.Color.red)
+
+
+Color = canvix.Color
+T = canvix.ColorTranslator
+
+
+@pytest.mark.parametrize("call, expected", [
+    (lambda: T.to_win32(Color.from_argb(0x7F112233)), 0x332211),
+    (lambda: T.to_win32(c=Color.from_argb(0x7F112233)), 0x332211),
+    (lambda: T.to_ole(Color.from_argb(255, 1, 2, 3)), 0x030201),
+    # A 32-bit result with the top bit set is a negative int.
+    (lambda: T.to_ole(canvix.SystemColors.window), -0x7FFFFFE8),
+    (lambda: T.from_ole(T.to_ole(canvix.SystemColors.window)), canvix.SystemColors.window),
+    (lambda: T.from_win32(255), Color.from_argb(255, 255, 0, 0)),
+    (lambda: T.from_win32(win_32_color=255), Color.from_argb(255, 255, 0, 0)),
+    (lambda: T.from_win32(2.9), Color.from_argb(255, 2, 0, 0)),
+    (lambda: T.from_html("#0A0B0C"), Color.from_argb(255, 10, 11, 12)),
+    (lambda: T.from_html(html_color=None), Color.empty()),
+    (lambda: T.to_html(Color.from_argb(255, 10, 11, 12)), "#0A0B0C"),
+    (lambda: T.to_html(Color()), ""),
+], ids=lambda v: "" if callable(v) else repr(v))
+def test_colour_translation(call, expected):
+    result = call()
+    assert type(result) is type(expected) and result == expected
+
+
+def test_translated_colours_keep_the_managed_state_word():
+    # Equal channels, yet the colour from a system colour value stays a known colour.
+    system = T.from_ole(T.to_ole(canvix.SystemColors.menu))
+    plain = T.from_win32(T.to_win32(canvix.SystemColors.menu))
+    assert system.to_argb() == plain.to_argb() and system != plain and system.is_known_color
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda: T.to_ole(5), TypeError, "argument should be Color, not 'int'"),
+    (lambda: T.to_html(c=None), TypeError, "argument should be Color, not 'NoneType'"),
+    (lambda: T.from_ole(True), TypeError, "can't build 'Int32' from 'bool'"),
+    (lambda: T.from_html(5), TypeError, "String"),
+    (lambda: T.from_win32(), TypeError, "win_32_color"),
+    (lambda: T.from_html("teal"), RuntimeError, r"Proxy error\(System.Exception\): teal is not a valid"),
+])
+def test_colour_translation_errors(call, error, message):
+    standin.log()
+    with pytest.raises(error, match=message):
+        call()
+    managed = [line for line in standin.log_lines() if "ColorTra" in line and not line.startswith("bind")]
+    assert len(managed) == (1 if error is RuntimeError else 0)
+
+
+def test_a_missing_colour_delegate_disables_its_class_only(isolated):
+    lines = chain(isolated("""
+        import standin
+        standin.hide("%s", "%s", "call_000_ToHtml")
+        standin.hide("%s", "%s", "call_000_FromSystemColor")
+        import tovrin.canvix as canvix
+        for call in (lambda: canvix.ColorTranslator.to_win32(5), lambda: canvix.SystemBrushes.from_system_color(5),
+                     lambda: canvix.SystemBrushes.control, lambda: canvix.ColorTranslator()):
+            try:
+                call()
+            except TypeError as error:
+                print(str(error).split(" - ")[-1].split(" (")[0])
+        print(type(canvix.SystemPens.from_system_color(canvix.SystemColors.control)).__name__)
+    """ % (ASSEMBLY, wrapper_of(MODEL.find("ColorTranslator")), ASSEMBLY, wrapper_of(MODEL.find("SystemBrushes")))))
+    assert lines == ["Method 'call_000_ToHtml' not found", "Method 'call_000_FromSystemColor' not found",
+                     "Method 'call_000_FromSystemColor' not found", "Method 'call_000_ToHtml' not found", "Pen"]
+
+
+def test_static_member_class_casts_need_no_managed_call():
+    standin.log()
+    result = canvix.Brushes._cast_to(5)
+    assert (result.success, result.item) == (False, None)
+    assert canvix.Brushes._is_assignable(canvix.Brushes.red) is False
+    with pytest.raises(TypeError, match=r"cannot convert from  'int' to 'tovrin.canvix.Brushes'"):
+        canvix.Brushes._reinterpret_obj(5)
+    assert not [line for line in standin.log_lines() if "Brushes" in line and "getsa" not in line]
+
+
+def test_a_missing_static_member_fails_only_the_reads(isolated):
+    t = MODEL.find("Brushes")
+    lines = chain(isolated("""
+        import standin
+        standin.hide("%s", "%s", "getsa_AliceBlue")
+        import tovrin.canvix as canvix
+        for attempt in ("transparent", "alice_blue", "red"):
+            try:
+                getattr(canvix.Brushes, attempt)
+            except TypeError as error:
+                print("getsa_AliceBlue" in str(error))
+        print(canvix.Brushes._is_assignable(1), type(canvix.Pens.red).__name__)
+    """ % (ASSEMBLY, wrapper_of(t))))
+    assert lines == ["True", "True", "True", "False Pen"]

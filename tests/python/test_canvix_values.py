@@ -4,8 +4,8 @@ that ask the managed side, the cast protocol, and the capsules through which
 another module converts the values.
 
 The test module canvix_values_probe registers the seven types and their
-capsules as the drawing module's root builder does, over the test assembly
-"Tovrin.Testing.Canvix"; its helpers use the capsules as an importing module
+capsules as the drawing module's root builder does, over the drawing module's wrapper
+assembly "WrpInterop.Tovrin.Canvix"; its helpers use the capsules as an importing module
 would.
 """
 import gc
@@ -19,7 +19,7 @@ import standin
 import canvix_values_probe as cv
 import tovrin.mirrox as mirrox
 
-ASM = "Tovrin.Testing.Canvix"
+ASM = "WrpInterop.Tovrin.Canvix"
 WRP = "WrpNs_System.WrpNs_Drawing."
 HOSTS = {
     "Color": WRP + "WrpCs_Color_ADFCB9C9",
@@ -718,8 +718,8 @@ def test_pin_stack_releases_a_handle_not_handed_over(handed_over):
 def test_structures_whose_host_did_not_bind(isolated):
     result = isolated("""
         import standin
-        standin.hide("Tovrin.Testing.Canvix", "WrpNs_System.WrpNs_Drawing.WrpCs_Point_DC6A195F", "btp_GetType")
-        standin.hide("Tovrin.Testing.Canvix", "WrpNs_System.WrpNs_Drawing.WrpCs_Color_ADFCB9C9", "getsa_Red")
+        standin.hide("WrpInterop.Tovrin.Canvix", "WrpNs_System.WrpNs_Drawing.WrpCs_Point_DC6A195F", "btp_GetType")
+        standin.hide("WrpInterop.Tovrin.Canvix", "WrpNs_System.WrpNs_Drawing.WrpCs_Color_ADFCB9C9", "getsa_Red")
         import canvix_values_probe as cv
 
         def error(call):
@@ -730,7 +730,7 @@ def test_structures_whose_host_did_not_bind(isolated):
             return "no error"
 
         binding = ("While initializing the host for the 'WrpNs_System.WrpNs_Drawing.WrpCs_Point_DC6A195F "
-                   "(Assembly=Tovrin.Testing.Canvix)' type, an error occurred - Method 'btp_GetType' not found")
+                   "(Assembly=WrpInterop.Tovrin.Canvix)' type, an error occurred - Method 'btp_GetType' not found")
         for call in (lambda: cv.Point(1, 2), lambda: cv.Point.add(cv.Point.empty(), cv.Size()),
                      lambda: cv.Point.empty().is_empty, lambda: cv.Point.empty().offset(1, 1),
                      lambda: cv.Point._type_of()):
