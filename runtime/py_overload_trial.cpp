@@ -9,25 +9,37 @@ namespace tovrin {
 
 namespace {
 
-// The failure value of a parse that did not succeed; the error is cleared.
-PyObject* take_failure() {
-    PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyErr_NormalizeException(&type, &value, &traceback);
-    Py_XDECREF(type);
-    Py_XDECREF(traceback);
-    if (value == nullptr) {
-        Py_INCREF(Py_None);
-        value = Py_None;
-    }
-    return value;
-}
+// A parse that did not succeed. Its error is kept as it was raised and only
+// normalised if every overload fails: most calls resolve on a later overload,
+// and building exception objects for the failed trials would be wasted.
+struct TrialFailure {
+    PyRef type;
+    PyRef value;
 
-void raise_no_overload(PyRef* failures, int count) {
+    void take() {
+        PyObject *raised_type = nullptr, *raised_value = nullptr, *traceback = nullptr;
+        PyErr_Fetch(&raised_type, &raised_value, &traceback);
+        Py_XDECREF(traceback);
+        type.reset(raised_type);
+        value.reset(raised_value);
+    }
+
+    // str() of the failure value; null with an error set.
+    PyObject* text() {
+        PyObject* raised_type = type.release();
+        PyObject* raised_value = value.release();
+        PyObject* traceback = nullptr;
+        PyErr_NormalizeException(&raised_type, &raised_value, &traceback);
+        PyRef normalized_type(raised_type), normalized_value(raised_value), normalized_traceback(traceback);
+        return PyObject_Str(normalized_value ? normalized_value.get() : Py_None);
+    }
+};
+
+void raise_no_overload(TrialFailure* failures, int count) {
     PyRef texts(PyList_New(count));
     if (!texts) return;
     for (int i = 0; i < count; ++i) {
-        PyObject* text = PyObject_Str(failures[i].get());
+        PyObject* text = failures[i].text();
         if (text == nullptr) return;
         PyList_SET_ITEM(texts.get(), i, text);
     }
@@ -36,7 +48,7 @@ void raise_no_overload(PyRef* failures, int count) {
 
 template <class Fn, class R>
 bool run_trial(const Fn* overloads, int count, R* result, PyObject* self, PyObject* args, PyObject* kwargs) {
-    PyRef failures[kMaxOverloads];
+    TrialFailure failures[kMaxOverloads];
     if (count > kMaxOverloads) count = kMaxOverloads;
     for (int i = 0; i < count; ++i) {
         bool parsed = false;
@@ -45,7 +57,7 @@ bool run_trial(const Fn* overloads, int count, R* result, PyObject* self, PyObje
             *result = outcome;
             return true;
         }
-        failures[i].reset(take_failure());
+        failures[i].take();
     }
     raise_no_overload(failures, count);
     return false;
