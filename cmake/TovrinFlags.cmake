@@ -26,5 +26,9 @@ target_link_options(tovrin_extension_exports INTERFACE
 if(TOVRIN_SANITIZE)
   set(_tovrin_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(${_tovrin_san})
+  # With the sanitizers' instrumentation g++ reports uninitialised uses inside
+  # the standard library (std::variant, std::string) that cannot happen; the
+  # plain build keeps the warning.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   add_link_options(-fsanitize=address,undefined)
 endif()

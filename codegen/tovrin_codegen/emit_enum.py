@@ -12,7 +12,8 @@ from __future__ import annotations
 from .emit_native import HEADER
 from .model import EnumDef, Module
 
-VALUE_TYPES = {"int32": "int32_t", "uint32": "uint32_t", "int64": "int64_t"}
+# A byte-valued enumeration crosses as one unsigned byte, read without sign.
+VALUE_TYPES = {"int32": "int32_t", "uint32": "uint32_t", "int64": "int64_t", "uint8": "uint8_t"}
 
 # The cast members, in the order the installer writes them into the class's
 # dictionary: (name, static, takes one argument).
@@ -88,6 +89,10 @@ struct PyEnumValue<uint32_t> {
 template <>
 struct PyEnumValue<int64_t> {
     static PyObject* make(int64_t v) { return PyLong_FromLongLong(v); }
+};
+template <>
+struct PyEnumValue<uint8_t> {
+    static PyObject* make(uint8_t v) { return PyLong_FromUnsignedLong(v); }
 };
 
 template <class V>

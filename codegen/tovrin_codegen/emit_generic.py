@@ -5,9 +5,10 @@ managed side reads Python lists and sequences passed for arrays."""
 
 from __future__ import annotations
 
+import re
 from dataclasses import dataclass
 
-from .emit_native import HEADER, decl_header
+from .emit_native import HEADER, INTEROP_KINDS, decl_header
 from .model import Module
 
 # Binding order of an array host with a Python type; "E" stands for the
@@ -64,6 +65,8 @@ class GenericType:
     implicit: tuple = ()
 
 
+# The interop kinds an iterator type may derive from.
+INTEROP_TYPES = {"_IterWrapper": "wrpPye_tyds_IterWrapper"}
 LIST_INTERFACES = ("wrpPye_tyds_IListWrapper", "wrpPye_tyds_IColWrapper", "wrpPye_tyds_IterableWrapper")
 ITER_ADDITIONAL = ("wrpPye_tyds_IDisposableWrapper", "wrpPye_tyds_IterWrapper")
 ITER_IMPLICIT = ("wrpPye_tyds_IterWrapper", "wrpPye_tyds_IDisposableWrapper")
@@ -89,14 +92,33 @@ def declarations(module: Module, element: str, eid: str) -> list:
     if has_python_type(module, element):
         lines += ["extern PyTypeObject wrpPygn_tyds_array_%s;" % eid, "void wrpPygn_tyfl_array_%s();" % eid,
                   "extern PyTypeObject wrpPygn_tyds_iter_%s;" % eid, "void wrpPygn_tyfl_iter_%s();" % eid,
-                  "PyObject* wrpPygn_bltp_iterable_%s_iter(PyObject* object) noexcept;" % eid,
                   "bool wrpPygn_is_not_valid_iterable_%s(std::string& message);" % eid,
                   "bool wrpPygn_is_not_valid_array_%s(std::string& message);" % eid]
+        if has_element_code(module, element):
+            lines.append("PyObject* wrpPygn_bltp_iterable_%s_iter(PyObject* object) noexcept;" % eid)
     return lines
 
 
 def has_python_type(module: Module, element: str) -> bool:
     return element != "Object"
+
+
+def has_element_code(module: Module, element: str) -> bool:
+    """Whether the templates convert this element yet: strings and classes of
+    the model. The arrays of other elements (value structures, scalars) get
+    their type, validity and cast protocol; until their element conversions
+    exist they keep the untyped sequence protocol of the interop array they
+    derive from, and their iterators have no element step."""
+    return element == "str" or module.find(element) is not None
+
+
+_FULL_SECTION = re.compile(r"^[ \t]*// \[full\]\n(.*?)^[ \t]*// \[/full\]\n", re.S | re.M)
+
+
+def _select(text: str, full: bool) -> str:
+    """Keeps the sections marked `[full]` for an element with conversions,
+    drops them otherwise; the marks themselves never reach the output."""
+    return _FULL_SECTION.sub(lambda m: m.group(1) if full else "", text)
 
 
 def delegates(module: Module, element: str):
@@ -167,8 +189,21 @@ PyStringArg element_of(const VariantArg* arg) noexcept {
             release="Py_XDECREF(static_cast<PyObject*>(out))")
     t = module.find(element)
     conv = "wrpPy_conv_py_to_clr_%s_%s" % (t.host, t.name)
+    if t.converter == "handle":
+        convert = """// The element class's own converter: None or a wrapper of the class (or
+// of a class derived from it) gives its handle, borrowed from the object.
+int convert_element(PyObject* value, VariantArg* arg, PyObject** keep) noexcept {
+    void* handle = nullptr;
+    if (!%s(value, &handle)) return 0;
+    arg->kind = 0;
+    arg->value = handle;
+    *keep = nullptr;
+    return 1;
+}""" % conv
+    else:
+        convert = None
     return dict(
-        convert="""// The element type's own converter; a temporary it made (a class passed
+        convert=convert or """// The element type's own converter; a temporary it made (a class passed
 // for its type object) is kept until the delegate has returned.
 int convert_element(PyObject* value, VariantArg* arg, PyObject** keep) noexcept {
     PyInterimArgBuilder record;
@@ -285,7 +320,8 @@ int wrpPygn_conv_py_to_clr_array_%(eid)s(PyObject* object, VariantArg* target) n
     if not typed:
         text += "\n}  // namespace gen\n}  // namespace tovrin\n"
         return text
-    code = _element_code(module, element)
+    full = has_element_code(module, element)
+    code = _element_code(module, element) if full else dict(convert="", item="", release="", decl="", arg="")
     text += """
 PyTypeObject wrpPygn_tyds_array_%(eid)s =
     new_static_type("%(package)s._wrpgen._generic._ArrayWrapper_%(eid)s", sizeof(PyClrObject));
@@ -296,11 +332,12 @@ bool wrpPygn_is_not_valid_array_%(eid)s(std::string& message) { return wrpPye_re
 
 namespace {
 
-void* handle_of(PyObject* self) { return reinterpret_cast<PyClrObject*>(self)->handle; }
-
 PyObject* wrap(void* handle) noexcept { return fn_conv_clr_clsobj_to_py_clsobj(handle, &wrpPygn_tyds_array_%(eid)s); }
 
 PyObject* tp_new(PyTypeObject* type, PyObject*, PyObject*) noexcept { return pyg_tp_new(type, state()); }
+
+// [full]
+void* handle_of(PyObject* self) { return reinterpret_cast<PyClrObject*>(self)->handle; }
 
 // ---- the element operations: the shared list algorithms over this host ------------
 
@@ -412,6 +449,7 @@ PyGetSetDef getset[] = {
     {const_cast<char*>("length"), get_length, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
+// [/full]
 
 // ---- the cast protocol ------------------------------------------------------------
 
@@ -463,6 +501,7 @@ PyMethodDef methods[] = {
     {"_cast_as", cast_as, METH_O | METH_STATIC, nullptr},
     {"_is_assignable", is_assignable, METH_O | METH_STATIC, nullptr},
     {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},
+    // [full]
     {"index", index, METH_VARARGS, nullptr},
     {"count", count, METH_O, nullptr},
     {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(sort)), METH_VARARGS | METH_KEYWORDS,
@@ -470,6 +509,7 @@ PyMethodDef methods[] = {
     {"reverse", reverse, METH_NOARGS, nullptr},
     {"copy", copy, METH_NOARGS, nullptr},
     {"contains", contains, METH_O, nullptr},
+    // [/full]
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -478,7 +518,7 @@ PyMethodDef methods[] = {
 const IterHost* iter_host() { return IterHost::get_instance(); }
 
 const PyHostState& iter_state() {
-    static const PyHostState s = wrpPye_build_host_state(&pyg_host_failed<IterHost>, {});
+    static const PyHostState s = wrpPye_build_host_state(&pyg_host_failed<IterHost>, {%(iter_depends)s});
     return s;
 }
 
@@ -493,6 +533,7 @@ TOVRIN_INTEROP_CAST_FUNCTIONS(iter_%(eid)s, IterKind)
 
 PyObject* iter_tp_new(PyTypeObject* type, PyObject*, PyObject*) noexcept { return pyg_tp_new(type, iter_state()); }
 
+// [full]
 PyObject* iter_self(PyObject* self) noexcept {
     Py_INCREF(self);
     return self;
@@ -509,6 +550,7 @@ PyObject* iter_next(PyObject* self) noexcept {
     if (status == 1 && !PyErr_Occurred()) return nullptr;
     return pyg_no_result("MoveNext");
 }
+// [/full]
 
 PyMethodDef iter_methods[] = {
     {"__enter__", wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},
@@ -519,6 +561,7 @@ PyMethodDef iter_methods[] = {
 
 }  // namespace
 
+// [full]
 // The array's iteration slot: an enumerator of the array, as this module's
 // iterator over its elements.
 PyObject* wrpPygn_bltp_iterable_%(eid)s_iter(PyObject* object) noexcept {
@@ -530,6 +573,7 @@ PyObject* wrpPygn_bltp_iterable_%(eid)s_iter(PyObject* object) noexcept {
     }
     return fn_conv_clr_ifcimpl_to_py_ifcimpl(&out, &wrpPygn_tyds_iter_%(eid)s);
 }
+// [/full]
 
 void wrpPygn_tyfl_array_%(eid)s() {
     PyTypeObject& type = wrpPygn_tyds_array_%(eid)s;
@@ -537,11 +581,13 @@ void wrpPygn_tyfl_array_%(eid)s() {
     type.tp_dealloc = wrapClrObject_tp_dealloc;
     type.tp_hash = wrapClrObject_hash;
     type.tp_richcompare = wrapClrObject_tp_richcompare;
+    // [full]
     type.tp_iter = wrpPygn_bltp_iterable_%(eid)s_iter;
     type.tp_as_sequence = &sequence_methods;
     type.tp_as_mapping = &mapping_methods;
-    type.tp_methods = methods;
     type.tp_getset = getset;
+    // [/full]
+    type.tp_methods = methods;
     type.tp_init = wrapClrObject_tp_init_fault;
     type.tp_alloc = PyType_GenericAlloc;
     type.tp_new = tp_new;
@@ -549,12 +595,14 @@ void wrpPygn_tyfl_array_%(eid)s() {
 
 void wrpPygn_tyfl_iter_%(eid)s() {
     PyTypeObject& type = wrpPygn_tyds_iter_%(eid)s;
-    type.tp_base = &wrpPye_tyds_IterWrapper;
+    type.tp_base = %(iter_base)s;
     type.tp_dealloc = wrapClrObject_tp_dealloc;
     type.tp_hash = wrapClrObject_hash;
     type.tp_richcompare = wrapClrObject_tp_richcompare;
+    // [full]
     type.tp_iter = iter_self;
     type.tp_iternext = iter_next;
+    // [/full]
     type.tp_methods = iter_methods;
     type.tp_init = wrapClrObject_tp_init_fault;
     type.tp_alloc = PyType_GenericAlloc;
@@ -564,8 +612,10 @@ void wrpPygn_tyfl_iter_%(eid)s() {
 }  // namespace gen
 }  // namespace tovrin
 """ % dict(eid=eid, package=module.package, convert=code["convert"], item=code["item"],
-           release=code["release"], edecl=code["decl"], earg=code["arg"])
-    return text
+           release=code["release"], edecl=code["decl"], earg=code["arg"],
+           iter_base=("&" + INTEROP_TYPES[module.iterator_base]) if module.iterator_base else "nullptr",
+           iter_depends=", ".join("&" + INTEROP_KINDS[k][1] for k in module.iterator_depends))
+    return _select(text, full)
 
 
 # ---- the stand-in's managed side of the instantiations -----------------------------
@@ -575,13 +625,15 @@ STANDIN_ELEMENT_NAMES = {"str": "System.String"}
 
 def _standin_element_name(module: Module, element: str) -> str:
     t = module.find(element)
-    return t.managed_name if t else STANDIN_ELEMENT_NAMES[element]
+    if t:
+        return t.managed_name
+    return dict(module.array_elements).get(element) or STANDIN_ELEMENT_NAMES[element]
 
 
 def _standin_element(element: str) -> dict:
     """How the stand-in reads an element argument and hands an element out."""
     if element == "str":
-        return dict(value="element_value(const StringArg* e) {\n"
+        return dict(value="(const StringArg* e) {\n"
                           "    if (!e || e->length < 0) return Value{};\n"
                           "    return Value{to_utf16(e)};\n}",
                     out="if (const std::u16string* text = std::get_if<std::u16string>(&item)) {\n"
@@ -590,7 +642,7 @@ def _standin_element(element: str) -> dict:
                         "        *out = built;\n"
                         "    }",
                     less="return std::get<std::u16string>(a) < std::get<std::u16string>(b);")
-    return dict(value="element_value(void* e) {\n"
+    return dict(value="(void* e) {\n"
                       "    if (!e) return Value{ObjectRef{}};\n"
                       "    ObjectRef object = live(e);\n"
                       "    if (!object) return std::nullopt;\n"
@@ -666,8 +718,8 @@ public:
             return std::holds_alternative<std::monostate>(a) && !std::holds_alternative<std::monostate>(b);
         }
         %s
-    });""" % e["less"]) if e["less"] else """    // Type objects are not comparable: the managed sort fails as soon as it
-    // has two elements to compare.
+    });""" % e["less"]) if e["less"] else """    // Class elements (type objects among them) have no order: the managed
+    // sort fails as soon as it has two elements to compare.
     if (items.size() > 1) {
         raise_managed("System.InvalidOperationException", "Failed to compare two elements in the array.");
         return;
@@ -675,11 +727,11 @@ public:
         text.append("""
 namespace {
 
-std::optional<Value> %(eid)s_%(value)s
+std::optional<Value> element_value_%(eid)s%(value)s
 
 // 0 with the element in *out (null for a null element), false with a managed
 // exception or the Python error of building it.
-bool %(eid)s_hand_out(const Value& item, void** out) {
+bool hand_out_%(eid)s(const Value& item, void** out) {
     %(out)s
     return true;
 }
@@ -697,20 +749,20 @@ std::int32_t array_%(eid)s_SqGetItem(void* handle, std::int32_t index, void** ou
     if (!array) return -1;
     auto& items = array->items();
     if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return 2;
-    return %(eid)s_hand_out(items[static_cast<std::size_t>(index)], out) ? 0 : -1;
+    return hand_out_%(eid)s(items[static_cast<std::size_t>(index)], out) ? 0 : -1;
 }
 void* array_%(eid)s_SqGetItemNoCheck(void* handle, std::int32_t index) noexcept {
     if (enter(%(host)s, "SqGetItemNoCheck", handle, index).raised) return nullptr;
     auto array = array_at(handle);
     if (!array) return nullptr;
     void* out = nullptr;
-    %(eid)s_hand_out(array->items().at(static_cast<std::size_t>(index)), &out);
+    hand_out_%(eid)s(array->items().at(static_cast<std::size_t>(index)), &out);
     return out;
 }
 std::int32_t array_%(eid)s_SqSetItem(void* handle, std::int32_t index, %(ep)s element) noexcept {
     if (enter(%(host)s, "SqSetItem", handle, index, Opaque{element}).raised) return -1;
     auto array = array_at(handle);
-    std::optional<Value> value = %(eid)s_element_value(element);
+    std::optional<Value> value = element_value_%(eid)s(element);
     if (!array || !value) return -1;
     auto& items = array->items();
     if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return 2;
@@ -720,7 +772,7 @@ std::int32_t array_%(eid)s_SqSetItem(void* handle, std::int32_t index, %(ep)s el
 void array_%(eid)s_SqSetItemNoChek(void* handle, std::int32_t index, %(ep)s element) noexcept {
     if (enter(%(host)s, "SqSetItemNoChek", handle, index, Opaque{element}).raised) return;
     auto array = array_at(handle);
-    std::optional<Value> value = %(eid)s_element_value(element);
+    std::optional<Value> value = element_value_%(eid)s(element);
     if (array && value) array->items().at(static_cast<std::size_t>(index)) = *value;
 }
 std::int32_t array_%(eid)s_MpSetItems(void* handle, const VariantArg* source, std::int32_t start,
@@ -757,7 +809,7 @@ std::int32_t array_%(eid)s_IndexBy(void* handle, std::int32_t start_given, std::
                                    std::int32_t stop_given, std::int32_t stop, %(ep)s element) noexcept {
     if (enter(%(host)s, "IndexBy", handle, start_given, start, stop_given, stop, Opaque{element}).raised) return -1;
     auto array = array_at(handle);
-    std::optional<Value> value = %(eid)s_element_value(element);
+    std::optional<Value> value = element_value_%(eid)s(element);
     if (!array || !value) return -1;
     auto& items = array->items();
     std::size_t last = index_bound(stop_given, stop, items.size(), items.size());
@@ -769,7 +821,7 @@ std::int32_t array_%(eid)s_IndexBy(void* handle, std::int32_t start_given, std::
 std::int32_t array_%(eid)s_CountOf(void* handle, %(ep)s element) noexcept {
     if (enter(%(host)s, "CountOf", handle, Opaque{element}).raised) return -1;
     auto array = array_at(handle);
-    std::optional<Value> value = %(eid)s_element_value(element);
+    std::optional<Value> value = element_value_%(eid)s(element);
     if (!array || !value) return -1;
     std::int32_t n = 0;
     for (const Value& item : array->items()) n += generic_equal(item, *value) ? 1 : 0;
@@ -778,7 +830,7 @@ std::int32_t array_%(eid)s_CountOf(void* handle, %(ep)s element) noexcept {
 std::int32_t array_%(eid)s_SqContains(void* handle, %(ep)s element) noexcept {
     if (enter(%(host)s, "SqContains", handle, Opaque{element}).raised) return -1;
     auto array = array_at(handle);
-    std::optional<Value> value = %(eid)s_element_value(element);
+    std::optional<Value> value = element_value_%(eid)s(element);
     if (!array || !value) return -1;
     for (const Value& item : array->items()) {
         if (generic_equal(item, *value)) return 1;
@@ -820,7 +872,7 @@ std::int32_t enumerator_%(eid)s_MoveNext(void* handle, void** out) noexcept {
     if (!enumerator) return 2;
     auto& items = enumerator->source->items();
     if (enumerator->index >= items.size()) return 1;
-    if (!%(eid)s_hand_out(items[enumerator->index], out)) return 2;
+    if (!hand_out_%(eid)s(items[enumerator->index], out)) return 2;
     ++enumerator->index;
     return 0;
 }""" % dict(eid=eid, host=host, value=e["value"], out=e["out"], ep=ep, sort=sort_body, full=full,

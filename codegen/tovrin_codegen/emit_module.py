@@ -9,12 +9,62 @@ from .model import Module
 
 # The reflection converters the hand-written value structures call.
 VALUE_STRUCT_CONVERTERS = """\
-    // The value structures' own pointers to the same conversions.
+    // The module's own pointers to the same conversions.
     wrpPyl_convcaps_py_to_clr_C08ECFAB_Type = reinterpret_cast<int (*)(PyObject*, PyInterimArgBuilder*)>(type[0]);
     wrpPyl_trancaps_py_to_clr_C08ECFAB_Type = reinterpret_cast<int (*)(PyObject*, void**)>(type[2]);
     wrpPyl_convcaps_clr_to_py_359C4ED8_Object = reinterpret_cast<PyObject* (*)(void*)>(object[1]);
     wrpPyl_convcaps_clr_to_py_738AFABA_Enum = reinterpret_cast<PyObject* (*)(void*)>(enumeration[1]);
 """
+
+
+# The drawing module's value structures whose converters the module takes, in
+# import order: (capsule attribute, element identifier, slots taken). Slot 0
+# copies a value object into its record, slot 1 builds one from a record.
+CANVIX_VALUE_CAPSULES = (("Color", "52DA2AC5", (0, 1)), ("RectangleF", "9003D9E4", (0, 1)),
+                         ("Size", "9AEB81BC", (0, 1)), ("SizeF", "3C9568BB", (1,)),
+                         ("Rectangle", "56D518C3", (1,)), ("PointF", "EDE1485C", (0, 1)),
+                         ("Point", "A31206A9", (0, 1)))
+
+
+def canvix_value_globals(module: Module) -> str:
+    """The converter pointers of the drawing value structures and of the
+    reflection conversions a module without value structures of its own keeps
+    (filled at start-up, never cleared; generated members read them)."""
+    if not module.imports_canvix_values:
+        return ""
+    out = ["// The drawing module's value-structure converters and the reflection",
+           "// conversions: filled by start-up from their capsules, never cleared."]
+    for name, eid, slots in CANVIX_VALUE_CAPSULES:
+        if 0 in slots:
+            out.append("int (*wrpPyl_convcaps_py_to_clr_%s_%s)(PyObject*, Shl%sObject*) = nullptr;" % (eid, name, name))
+        out.append("PyObject* (*wrpPyl_convcaps_clr_to_py_%s_%s)(const Shl%sObject&) = nullptr;" % (eid, name, name))
+    out += ["int (*wrpPyl_convcaps_py_to_clr_C08ECFAB_Type)(PyObject*, PyInterimArgBuilder*) = nullptr;",
+            "int (*wrpPyl_trancaps_py_to_clr_C08ECFAB_Type)(PyObject*, void**) = nullptr;",
+            "PyObject* (*wrpPyl_convcaps_clr_to_py_359C4ED8_Object)(void*) = nullptr;",
+            "PyObject* (*wrpPyl_convcaps_clr_to_py_738AFABA_Enum)(void*) = nullptr;"]
+    return "\n".join(out) + "\n"
+
+
+def canvix_value_imports(module: Module) -> str:
+    """Start-up's first imports: the drawing module (referenced version
+    22.12.0.0) and its value-structure capsules, in order; a slot once filled
+    stays filled."""
+    if not module.imports_canvix_values:
+        return ""
+    out = ["    {",
+           '        PyRef canvix(PyShImport_ImportRefModule(kModuleName, "tovrin.canvix", &kCanvixReferenced));',
+           "        if (!canvix) return -1;"]
+    for name, eid, slots in CANVIX_VALUE_CAPSULES:
+        v = name.lower()
+        out.append('        void** %s = import_capsule("tovrin.canvix._C_APITV1_%s");' % (v, name))
+        out.append("        if (%s == nullptr) return -1;" % v)
+        if 0 in slots:
+            out.append("        wrpPyl_convcaps_py_to_clr_%s_%s = reinterpret_cast<int (*)(PyObject*, Shl%sObject*)>(%s[0]);"
+                       % (eid, name, name, v))
+        out.append("        wrpPyl_convcaps_clr_to_py_%s_%s = reinterpret_cast<PyObject* (*)(const Shl%sObject&)>(%s[1]);"
+                   % (eid, name, name, v))
+    out.append("    }")
+    return "\n".join(out) + "\n"
 
 
 def value_struct_steps(module: Module) -> tuple[str, str]:
@@ -53,8 +103,12 @@ def item_readers(module: Module) -> str:
     return "\n".join(lines + tables) + "\n\nvoid** m_all_py_generic_callbacks[] = {%s};" % (", ".join(order) or "nullptr")
 
 
-def _scope(submodule: str) -> str:
-    return submodule or "root"
+def _scope(module: Module, submodule: str) -> str:
+    """The part of a builder's table names: "root", or the sub-module's
+    builder digits and name (names are unique per parent only)."""
+    if not submodule:
+        return "root"
+    return next(s.ident for s in module.submodules if s.path == submodule)
 
 
 def capsule_tables(module: Module) -> str:
@@ -74,7 +128,7 @@ def capsule_tables(module: Module) -> str:
 def registration_table(module: Module, submodule: str) -> str:
     """The classes one builder readies and registers, in its order, and the
     interop kinds it readies first (the marks and bases of its classes)."""
-    scope = _scope(submodule)
+    scope = _scope(module, submodule)
     rows, interop = [], ["_IDisposableWrapper"] if submodule or module.submodules else []
     for t in module.types:
         if t.submodule != submodule:
@@ -97,6 +151,43 @@ def _enum_table(module: Module, submodule: str) -> str:
     rows = ['    {&%s, "%s", "%s"},' % (emit_enum.installer(e), e.name, emit_enum.full_name(module, e))
             for e in module.enums_of(submodule)]
     return "\n".join(rows) or "    {nullptr, nullptr, nullptr},"
+
+
+def _children_table(module: Module, parent: str, scope: str) -> str:
+    rows = "".join('    {&wrpPy_mlit_%s, "%s"},\n' % (c.ident, c.name) for c in module.children_of(parent))
+    return "const SubModule submodules_%s[] = {\n%s    {},\n};\n" % (scope, rows)
+
+
+def _submodule_builder(module: Module, sub) -> str:
+    children = module.children_of(sub.path)
+    attach = ("    if (attach_submodules(module.get(), definition.m_name, submodules_%s) < 0) return nullptr;\n"
+              % sub.ident if children else "")
+    return """%(registrations)s
+const Enumeration enumerations_%(ident)s[] = {
+%(table)s
+};
+
+%(children)s
+// `%(name)s`: an attribute of its parent only, never entered in the
+// interpreter's module table. Its own sub-modules come first.
+PyObject* wrpPy_mlit_%(ident)s() {
+    static PyMethodDef methods[] = {{nullptr, nullptr, 0, nullptr}};
+    static PyModuleDef definition = {
+        PyModuleDef_HEAD_INIT, "%(name)s", nullptr, -1, methods, nullptr, nullptr, nullptr, nullptr,
+    };
+    PyRef module(PyModule_Create2(&definition, 1013));
+    if (!module) return PyShlErr_ModuleInitializationInternalError(kCodeCreateModule, definition.m_name);
+%(attach)s    if (ready_types(interop_%(ident)s, registrations_%(ident)s) < 0) return nullptr;
+    if (add_enumerations(module.get(), definition.m_name, enumerations_%(ident)s,
+                         sizeof(enumerations_%(ident)s) / sizeof(Enumeration)) < 0) {
+        return nullptr;
+    }
+    if (register_types(module.get(), definition.m_name, registrations_%(ident)s) < 0) return nullptr;
+    return module.release();
+}
+""" % dict(ident=sub.ident, name=module.python_module(sub.path), table=_enum_table(module, sub.path),
+           registrations=registration_table(module, sub.path), attach=attach,
+           children=_children_table(module, sub.path, sub.ident) if children else "")
 
 
 def submodule_sections(module: Module) -> str:
@@ -129,59 +220,30 @@ int add_enumerations(PyObject* module, const char* module_name, const Enumeratio
     return 0;
 }
 """, "const Enumeration root_enumerations[] = {\n%s\n};\n" % _enum_table(module, "")]
-    for sub in module.submodules:
-        name = module.python_module(sub.name)
-        out.append("""const Enumeration enumerations_%(sub)s[] = {
-%(table)s
-};
-
-// `%(name)s`: an attribute of the root module only, never entered in the
-// interpreter's module table.
-PyObject* wrpPy_mlit_%(builder)s_%(sub)s() {
-    static PyMethodDef methods[] = {{nullptr, nullptr, 0, nullptr}};
-    static PyModuleDef definition = {
-        PyModuleDef_HEAD_INIT, "%(name)s", nullptr, -1, methods, nullptr, nullptr, nullptr, nullptr,
-    };
-    PyRef module(PyModule_Create2(&definition, 1013));
-    if (!module) return PyShlErr_ModuleInitializationInternalError(kCodeCreateModule, definition.m_name);
-    if (ready_types(interop_%(sub)s, registrations_%(sub)s) < 0) return nullptr;
-    if (add_enumerations(module.get(), definition.m_name, enumerations_%(sub)s,
-                         sizeof(enumerations_%(sub)s) / sizeof(Enumeration)) < 0) {
-        return nullptr;
-    }
-    if (register_types(module.get(), definition.m_name, registrations_%(sub)s) < 0) return nullptr;
-    return module.release();
-}
-""" % dict(sub=sub.name, builder=sub.builder, name=name, table=_enum_table(module, sub.name)))
-        out[-1] = registration_table(module, sub.name) + "\n" + out[-1]
-    subs = "\n".join('    {&wrpPy_mlit_%s_%s, "%s"},' % (s.builder, s.name, s.name) for s in module.submodules)
     out.append("""struct SubModule {
     PyObject* (*build)();
     const char* attribute;
 };
 
-const SubModule submodules[] = {
-%s
-};
-
-// Builds the sub-modules in order and attaches each to the root module.
-int attach_submodules(PyObject* module) {
-    for (const SubModule& s : submodules) {
-        if (s.build == nullptr) continue;
-        PyObject* sub = s.build();
+// Builds the sub-modules of one (sub-)module in order and attaches each to it.
+int attach_submodules(PyObject* module, const char* module_name, const SubModule* table) {
+    for (const SubModule* s = table; s->build != nullptr; ++s) {
+        PyObject* sub = s->build();
         if (sub == nullptr) return -1;
-        if (PyModule_AddObject(module, s.attribute, sub) < 0) {
-            PyShlErr_ModuleInitializationInternalError(kCodeAddSubModule, kModuleName, PyModule_GetName(sub));
+        if (PyModule_AddObject(module, s->attribute, sub) < 0) {
+            PyShlErr_ModuleInitializationInternalError(kCodeAddSubModule, module_name, PyModule_GetName(sub));
             Py_DECREF(sub);
             return -1;
         }
     }
     return 0;
 }
-""" % (subs or "    {nullptr, nullptr},"))
+""" + "".join("PyObject* wrpPy_mlit_%s();\n" % sub.ident for sub in module.submodules))
+    out += [_submodule_builder(module, sub) for sub in module.submodules]
+    out.append(_children_table(module, "", "root"))
     if module.imports_mirrox:
         out.append("""constexpr RefVersion kMirroxReferenced{22, 12, 0, 0};
-
+%(canvix_ref)s
 void** import_capsule(const char* name) {
     void** table = static_cast<void**>(PyCapsule_Import(name, 0));
     if (table == nullptr) PyShlErr_CapsuleImportError(name);
@@ -191,7 +253,7 @@ void** import_capsule(const char* name) {
 // The reflection module's conversions: Type, Object and Enum objects cross
 // through them. 0, or -1 with an ImportError.
 int wrpPyl_ciap_%(builder)s_%(word)s() {
-    PyRef mirrox(PyShImport_ImportRefModule(kModuleName, "tovrin.mirrox", &kMirroxReferenced));
+%(canvix)s    PyRef mirrox(PyShImport_ImportRefModule(kModuleName, "tovrin.mirrox", &kMirroxReferenced));
     if (!mirrox) return -1;
     void** type = import_capsule("tovrin.mirrox._C_APIT_Type");
     if (type == nullptr) return -1;
@@ -204,10 +266,12 @@ int wrpPyl_ciap_%(builder)s_%(word)s() {
     wrpPyl_trancaps_py_to_clr_359C4ED8_Object = reinterpret_cast<int (*)(PyObject*, void**)>(object[2]);
 %(enum_conv)s%(value_convs)s    return 0;
 }
-""" % dict(builder=module.builder, word=module.word,
+""" % dict(builder=module.builder, word=module.word, canvix=canvix_value_imports(module),
+           canvix_ref=("constexpr RefVersion kCanvixReferenced{22, 12, 0, 0};\n"
+                       if module.imports_canvix_values else ""),
            enum_conv=("    pyg_enum_result_converter = reinterpret_cast<PyObject* (*)(void*)>(enumeration[1]);\n"
                       if module.enums else "" if module.value_structs else "    (void)enumeration;\n"),
-           value_convs=(VALUE_STRUCT_CONVERTERS if module.value_structs else "")))
+           value_convs=(VALUE_STRUCT_CONVERTERS if module.value_structs or module.imports_canvix_values else "")))
     return "\n".join(out)
 
 
@@ -243,6 +307,8 @@ def module_source(module: Module) -> str:
 %(enum_include)s%(value_includes)s
 namespace tovrin {
 namespace gen {
+
+%(canvix_globals)s
 namespace {
 
 // ---- the generic item readers ------------------------------------------------
@@ -515,11 +581,13 @@ TOVRIN_MODINIT PyInit_%(word)s() { return tovrin::gen::init_module(); }
            capsules=capsule_tables(module), root_table=registration_table(module, ""),
            fills="\n".join("    %s();" % sym(t, "wrpPy_tyfl") for t in module.types),
            generic_types=generic_types or "    {nullptr, nullptr, nullptr, {}, {}},", readers=item_readers(module),
-           builder=module.builder, enum_include=enum_include,
+           builder=module.builder, enum_include=enum_include, canvix_globals=canvix_value_globals(module),
            ready_values=value_struct_steps(module)[0], register_values=value_struct_steps(module)[1],
            value_includes=(('#include "modules/%s/py_%s_refl_caps.h"\n#include "modules/%s/py_%s_values.h"\n')
-                           % ((module.word,) * 4) if module.value_structs else ""), submodule_sections=submodule_sections(module),
-           attach_submodules=("    if (attach_submodules(module.get()) < 0) return nullptr;\n"
+                           % ((module.word,) * 4) if module.value_structs else
+                           '#include "modules/canvix/py_value_records.h"\n#include "runtime/py_interim_arg_builder.h"\n'
+                           if module.imports_canvix_values else ""), submodule_sections=submodule_sections(module),
+           attach_submodules=("    if (attach_submodules(module.get(), kModuleName, submodules_root) < 0) return nullptr;\n"
                               if module.submodules else ""),
            add_root_enumerations=("    if (add_enumerations(module.get(), kModuleName, root_enumerations,\n"
                                   "                         sizeof(root_enumerations) / sizeof(Enumeration)) < 0) {\n"

@@ -188,15 +188,31 @@ class EnumDef:
         return ["getsa_%s" % managed for _, managed in self.members]
 
 
-ENUM_UNDERLYING = ("int32", "uint32", "int64")
+ENUM_UNDERLYING = ("int32", "uint32", "int64", "uint8")
 
 
 @dataclass(frozen=True)
 class SubModule:
     """A Python sub-module of the module: one managed namespace."""
-    name: str                 # the attribute, e.g. "text"
+    name: str                 # the attribute in its parent, e.g. "text"
     builder: str              # the builder's digits
     namespace: str
+    # The dotted path of the parent below the root module ("" for the root):
+    # a sub-module is an attribute of its parent only.
+    parent: str = ""
+    source: str = ""
+
+    @property
+    def path(self) -> str:
+        """The sub-module's dotted path below the root, e.g. "drawing.charts";
+        the key its types and enumerations name it by."""
+        return "%s.%s" % (self.parent, self.name) if self.parent else self.name
+
+    @property
+    def ident(self) -> str:
+        """The part of its native identifiers: names are unique per parent
+        only, the builder's digits make them unique in the module."""
+        return "%s_%s" % (self.builder, self.name)
 
 
 @dataclass(frozen=True)
@@ -216,16 +232,29 @@ class Module:
     # table: (element, the kind whose converter reads an item).
     item_readers: tuple[tuple[str, str], ...] = ()
     enums: tuple[EnumDef, ...] = ()
-    submodules: tuple[SubModule, ...] = ()   # in the order the root builder attaches them
+    # Every sub-module, nested ones included; each (sub-)module builds and
+    # attaches its children in the order they have here.
+    submodules: tuple[SubModule, ...] = ()
     # Modules whose capsules start-up imports (the reflection module for every
     # module but itself).
     imports_mirrox: bool = False
+    # Start-up first imports the drawing module's value-structure capsules
+    # ("tovrin.canvix._C_APITV1_<S>") for the converters of those values.
+    imports_canvix_values: bool = False
     # Slots of a class capsule "_C_APIT_<C>": 3 (argument converter, result
     # builder, strict transfer converter) or 2 (without the transfer converter).
     capsule_slots: int = 3
     # Hand-written value structures in modules/<word>/ (records, converters and
     # capsules of their own), registered by the root builder after its classes.
     value_structs: bool = False
+    # Managed names of array elements that are no model type (value kinds,
+    # hand-written value structures): (element kind, managed name).
+    array_elements: tuple[tuple[str, str], ...] = ()
+    # The iterator types of `_generic`: their wrapped base (an interop kind,
+    # or None for a type of its own) and the interop kinds their validity
+    # check tests after their own host.
+    iterator_base: Optional[str] = "_IterWrapper"
+    iterator_depends: tuple[str, ...] = ()
 
     def wrapper_type_name(self, t) -> str:
         # A module without a wrapper namespace of its own keeps each wrapper
@@ -239,6 +268,10 @@ class Module:
 
     def enums_of(self, submodule: str) -> list:
         return [e for e in self.enums if e.submodule == submodule]
+
+    def children_of(self, parent: str) -> list:
+        """The sub-modules a (sub-)module builds and attaches, in order."""
+        return [s for s in self.submodules if s.parent == parent]
 
     def find(self, name: str) -> Optional[TypeDef]:
         return next((t for t in self.types if t.name == name), None)
@@ -384,15 +417,25 @@ def load(root: Path) -> Module:
             raise ModelError("%s: namespace is '%s', expected '%s'" % (path.name, raw.get("namespace"), ns))
         # A namespace file may name its own sub-module and wrapper namespace;
         # by default the wrapper types live in the module's wrapper namespace.
+        # A nested sub-module names its parent by its dotted path; its types
+        # and enumerations name it by its own path.
         submodule = str(raw.get("submodule", ""))
-        types += [_type(t, ns, path.name, submodule) for t in raw.get("types", []) or []]
+        parent = str(raw.get("parent", "") or "")
+        if parent and not submodule:
+            raise ModelError("%s: a parent without a submodule" % path.name)
         if submodule:
-            submodules.append(SubModule(submodule, str(raw["builder"]), ns))
+            sub = SubModule(submodule, str(raw["builder"]), ns, parent, path.name)
+            submodules.append(sub)
+            submodule = sub.path
+        types += [_type(t, ns, path.name, submodule) for t in raw.get("types", []) or []]
         wrapper_ns = raw.get("wrapper_namespace") or top.get("wrapper_namespace") or ns
         enums += [_enum(e, ns, wrapper_ns, submodule, path.name) for e in raw.get("enums", []) or []]
+    paths = [s.path for s in submodules]
+    for twice in sorted(set(p for p in paths if paths.count(p) > 1)):
+        raise ModelError("module.yaml: duplicate sub-module '%s'" % twice)
     order = top.get("submodules")
     if order:
-        by_name = {s.name: s for s in submodules}
+        by_name = {s.path: s for s in submodules}
         if sorted(order) != sorted(by_name):
             raise ModelError("module.yaml: submodules %s do not match the namespace files %s"
                              % (order, sorted(by_name)))
@@ -401,9 +444,13 @@ def load(root: Path) -> Module:
                   assembly=top["assembly"], wrapper_namespace=top.get("wrapper_namespace", ""),
                   enums=tuple(enums), submodules=tuple(submodules),
                   imports_mirrox=bool(top.get("imports_mirrox", False)),
+                  imports_canvix_values=bool(top.get("imports_canvix_values", False)),
                   capsule_slots=int(top.get("capsule_slots", 3)),
                   value_structs=bool(top.get("value_structs", False)),
                   version=tuple(top["version"]), threshold=tuple(top["threshold"]),
                   types=tuple(types), root=root, btpobj_declared=top.get("btpobj_declared", "Object"),
                   arrays=tuple((str(k), str(v)) for k, v in top.get("arrays", {}).items()),
-                  item_readers=tuple((str(k), str(v)) for k, v in top.get("item_readers", {}).items()))
+                  item_readers=tuple((str(k), str(v)) for k, v in top.get("item_readers", {}).items()),
+                  array_elements=tuple((str(k), str(v)) for k, v in top.get("array_elements", {}).items()),
+                  iterator_base=top.get("iterators", {}).get("base", "_IterWrapper"),
+                  iterator_depends=tuple(top.get("iterators", {}).get("depends", [])))

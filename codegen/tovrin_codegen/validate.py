@@ -77,6 +77,7 @@ def validate(module: Module) -> None:
             elif counts[key] != want:
                 errors.append("%s: %d %s, the type states %d" % (where, counts[key], key.replace("_", " "), want))
     _validate_enums(module, errors)
+    _validate_submodules(module, errors)
     if errors:
         raise ModelError("\n".join(errors))
 
@@ -97,3 +98,21 @@ def _validate_enums(module: Module, errors: list) -> None:
             errors.append("%s: an enumeration without members" % where)
         _unique([py for py, _ in e.members], "member name", where, errors)
         _unique([managed for _, managed in e.members], "managed member", where, errors)
+
+
+def _validate_submodules(module: Module, errors: list) -> None:
+    paths = {s.path for s in module.submodules}
+    _unique([s.builder for s in module.submodules], "sub-module builder", module.package, errors)
+    for s in module.submodules:
+        where = "%s: %s" % (s.source, s.path)
+        if not _HEX8.match(s.builder):
+            errors.append("%s: builder identifier '%s' is not eight upper-case hex digits" % (where, s.builder))
+        if s.parent and s.parent not in paths:
+            errors.append("%s: unknown parent sub-module '%s'" % (where, s.parent))
+    # Attribute names are unique per parent: sub-modules, enumerations and
+    # (not nested) types share the parent's namespace.
+    for parent in [""] + sorted(paths):
+        names = [s.name for s in module.children_of(parent)]
+        names += [e.name for e in module.enums_of(parent)]
+        names += [t.name for t in module.types if t.submodule == parent and not t.nested_in]
+        _unique(names, "attribute", module.python_module(parent), errors)

@@ -487,3 +487,101 @@ def test_a_missing_static_member_fails_only_the_reads(isolated):
         print(canvix.Brushes._is_assignable(1), type(canvix.Pens.red).__name__)
     """ % (ASSEMBLY, wrapper_of(t))))
     assert lines == ["True", "True", "True", "False Pen"]
+
+
+# ---- the generic module ------------------------------------------------------------------
+
+generic = canvix._wrpgen._generic
+ELEMENTS = [eid for _, eid in MODEL.arrays]
+# (attribute, the managed type its host stands for, base, interface marks), in module order.
+GENERIC_TYPES = (
+    [("_ArrayWrapper_" + eid, "%s[]" % dict(MODEL.array_elements).get(e, MODEL.find(e) and MODEL.find(e).managed_name),
+      "_ArrayWrapper", ("_IListWrapper", "_IColWrapper", "_IterableWrapper")) for e, eid in MODEL.arrays] +
+    [("_IterWrapper_" + eid,
+      "System.SZGenericArrayEnumerator`1[%s]" % dict(MODEL.array_elements).get(e, MODEL.find(e) and
+                                                                             MODEL.find(e).managed_name),
+      None, ("_IDisposableWrapper", "_IterWrapper")) for e, eid in MODEL.arrays])
+
+
+def test_the_generic_module_holds_its_types_in_order():
+    assert ELEMENTS == ["3D48B6B2", "FCB07591", "ADFCB9C9", "2A1D6ECF", "A4A29720", "91E140D8", "0B12C88A",
+                        "8A028265", "59F49626", "8606C0B8", "37056592", "90ED2467", "B0C6ACAA"]
+    assert generic.__name__ == "tovrin.canvix._wrpgen._generic"
+    assert [n for n in vars(generic) if not n.startswith("__")] == [a for a, _, _, _ in GENERIC_TYPES]
+    assert not any(callable(v) and not isinstance(v, type) for v in vars(generic).values())
+
+
+@pytest.mark.parametrize("attribute, managed, base, interfaces", GENERIC_TYPES, ids=[a for a, _, _, _ in GENERIC_TYPES])
+def test_every_generic_type(attribute, managed, base, interfaces):
+    interop = canvix._wrpgen._interop
+    cls = getattr(generic, attribute)
+    assert cls.__module__ + "." + cls.__qualname__ == "tovrin.canvix._wrpgen._generic." + attribute
+    assert cls.__base__ is (getattr(interop, base) if base else object)
+    marks = cls.__dict__
+    expected = {getattr(interop, i) for i in interfaces}
+    assert isinstance(marks["_additional_interfaces"], set) and isinstance(marks["_implicit_interfaces"], set)
+    assert marks["_additional_interfaces"] == marks["_implicit_interfaces"] == expected
+    assert marks["_tovrin_clr_host"] is None and marks["_tovrin_clr_castable_obj"] is None
+    # The hosts bind their wrapper types: the managed side answers for the type.
+    assert cls._type_of().full_name == managed
+    with pytest.raises(TypeError, match="type has no available constructor"):
+        cls()
+    with pytest.raises(TypeError):
+        type("Derived", (cls,), {})
+    unsuccessful = cls._cast_to(42)
+    assert (unsuccessful.success, unsuccessful.item) == (False, None)
+    assert cls._cast_as(42).success is False and cls._is_assignable(None) is False
+    # Not entered in the wrapper-type table: result look-ups never land here.
+    assert "_C_APIT_" + attribute not in vars(canvix)
+
+
+def test_an_iterator_type_refuses_reinterpretation():
+    with pytest.raises(TypeError) as error:
+        generic._IterWrapper_ADFCB9C9._reinterpret_obj(5)
+    assert str(error.value) == ("cannot convert from  'int' to "
+                                "'tovrin.canvix._wrpgen._generic._IterWrapper_ADFCB9C9'")
+
+
+@pytest.mark.parametrize("managed_type, delegate, attribute, chained", [
+    ("Tovrin.WrpGen.Generic.SiApiEnumerator_ADFCB9C9", "MoveNext", "_IterWrapper_ADFCB9C9", False),
+    ("Tovrin.WrpGen.Generic.SiApiArray_3D48B6B2", "CountOf", "_ArrayWrapper_3D48B6B2", False),
+    # The array needs the enumerable of its element for its iteration slot.
+    ("Tovrin.WrpGen.Generic.SiApiEnumerable_90ED2467", "GetEnumerator", "_ArrayWrapper_90ED2467", True),
+])
+def test_a_missing_generic_delegate_fails_only_its_type(isolated, managed_type, delegate, attribute, chained):
+    result = isolated("""
+        import standin
+        standin.hide("%s", "%s", "%s")
+        import tovrin.canvix as c
+        try:
+            c._wrpgen._generic.%s._type_of()
+        except TypeError as e:
+            print(e)
+            print(e.__cause__ or e.__context__)
+        print(c._wrpgen._generic._ArrayWrapper_A4A29720._type_of().full_name)
+    """ % (ASSEMBLY, managed_type, delegate, attribute))
+    lines = chain(result)
+    if chained:
+        assert lines[0] == "one or more refereced type is not initialized"
+        assert delegate in lines[1]
+    else:
+        assert delegate in lines[0] and lines[1] == "None"
+    assert lines[-1] == "System.Int32[]"
+
+
+def test_an_iterator_type_needs_the_interop_disposable_kind(isolated):
+    result = isolated("""
+        import standin
+        standin.hide("%s", "Tovrin.WrpGen.Interop.SiApiDisposable")
+        try:
+            import tovrin.canvix as c
+        except ImportError as e:
+            print("import failed", e)
+        else:
+            try:
+                c._wrpgen._generic._IterWrapper_59F49626._type_of()
+            except TypeError as e:
+                print(e, "|", e.__cause__)
+    """ % ASSEMBLY)
+    lines = chain(result)
+    assert lines and "one or more refereced type is not initialized" in lines[0]

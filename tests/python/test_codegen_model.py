@@ -110,3 +110,45 @@ def test_document_module_enumerations_so_far():
     assert len(root) == 50
     border_type = next(enum for enum in root if enum.name == "BorderType")
     assert module.wrapper_type_name(border_type) == "WrpNs_Tovrin.WrpNs_Scrivel.WrpCs_BorderTy_7F9E1ECA"
+
+
+def nested_model(tmp_path, files, order):
+    """A module of sub-modules only: {namespace: (submodule, parent, builder, enums)}."""
+    namespaces = sorted(files)
+    (tmp_path / "module.yaml").write_text(MODULE.replace("namespaces: [Probe]", "namespaces: [%s]" % ", ".join(
+        namespaces)) + "submodules: [%s]\n" % ", ".join(order))
+    for ns, (sub, parent, builder, enums) in files.items():
+        text = "namespace: %s\nsubmodule: %s\nbuilder: %s\n" % (ns, sub, builder)
+        text += ("parent: %s\n" % parent) if parent else ""
+        text += "enums:\n" + "".join("- {name: %s, host: %s, wrapper: %s, members: 'A = A'}\n" % e for e in enums)
+        (tmp_path / ("%s.yaml" % ns)).write_text(text)
+    return load(tmp_path)
+
+
+def test_nested_sub_modules_are_keyed_by_their_path(tmp_path):
+    module = nested_model(tmp_path, {
+        "P.A": ("a", None, "0000000A", [("Kind", "10000001", "20000001")]),
+        "P.A.B": ("b", "a", "0000000B", [("Kind", "10000002", "20000002")]),
+        "P.C": ("b", None, "0000000C", []),
+    }, ["a", "a.b", "b"])
+    validate(module)
+    # Names are unique per parent only; identifiers take the builder's digits.
+    assert [(s.path, s.ident) for s in module.submodules] == [("a", "0000000A_a"), ("a.b", "0000000B_b"),
+                                                              ("b", "0000000C_b")]
+    assert [s.path for s in module.children_of("")] == ["a", "b"]
+    assert [(e.submodule, module.python_module(e.submodule)) for e in module.enums] == [
+        ("a", "tovrin.probe.a"), ("a.b", "tovrin.probe.a.b")]
+
+
+@pytest.mark.parametrize("files, order, message", [
+    ({"P.A": ("a", "x", "0000000A", [])}, ["x.a"], "unknown parent sub-module 'x'"),
+    ({"P.A": ("a", None, "0000000A", []), "P.B": ("a", None, "0000000B", [])}, ["a", "a"],
+     "duplicate sub-module 'a'"),
+    ({"P.A": ("a", None, "0000000A", [("b", "10000001", "20000001")]), "P.B": ("b", "a", "0000000B", [])},
+     ["a", "a.b"], "tovrin.probe.a: duplicate attribute 'b'"),
+    ({"P.A": ("a", None, "0000000A", []), "P.B": ("b", None, "0000000A", [])}, ["a", "b"],
+     "duplicate sub-module builder '0000000A'"),
+])
+def test_sub_module_faults_are_refused(tmp_path, files, order, message):
+    with pytest.raises(ModelError, match=message):
+        validate(nested_model(tmp_path, files, order))
