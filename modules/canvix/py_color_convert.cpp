@@ -41,16 +41,11 @@ namespace color_impl {
 
 using Host = PyHost_cs_52DA2AC5_Color;
 
-const PyHostState& wrpPy_tybm_get_aggregate_host_state() {
-    static const PyHostState host_state = wrpPye_build_host_state(&wrpPye_own_host_failed<Host>, {});
-    return host_state;
-}
-
 struct ColorTraits {
     using Record = ShlColorObject;
     using Host = PyHost_cs_52DA2AC5_Color;
     static PyTypeObject* type() { return &wrpPye_tyds_FFFFFFFF_Color; }
-    static const PyHostState& state() { return wrpPy_tybm_get_aggregate_host_state(); }
+    static const PyHostState& state() { return pyv_own_host_state<Host>(); }
     static constexpr const char* kConvMessage = "argument should be Color, not '%.200s'";
     static constexpr bool kCastFrom = false;
     // The four channels as one word, and the state.
@@ -235,19 +230,12 @@ PyGetSetDef wrpPye_tygs_getset[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-PyTypeObject make_type() {
-    PyTypeObject type = new_static_type("tovrin.canvix.Color", 0);
-    Color::fill_type(&type);
-    type.tp_init = &wrpPye_tybm_tp_init;
-    type.tp_methods = wrpPye_tyml_methods;
-    type.tp_getset = wrpPye_tygs_getset;
-    return type;
-}
-
 }  // namespace color_impl
 }  // namespace
 
-PyTypeObject wrpPye_tyds_FFFFFFFF_Color = color_impl::make_type();
+PyTypeObject wrpPye_tyds_FFFFFFFF_Color =
+    color_impl::Color::make_type("tovrin.canvix.Color", &color_impl::wrpPye_tybm_tp_init,
+                                 color_impl::wrpPye_tyml_methods, color_impl::wrpPye_tygs_getset);
 
 int fn_conv_py_color_to_clr_color_v1(PyObject* object, ShlColorObject* record) noexcept {
     return color_impl::Color::copy(object, record);
@@ -264,9 +252,7 @@ PyObject* fn_conv_clr_color_to_py_color(const ShlColorObject& record) noexcept {
 bool wrpPy_tybm_color_valid() noexcept { return color_impl::Color::valid(); }
 
 bool wrpPy_is_not_valid_52DA2AC5_Color(std::string& message) {
-    const PyHostState& state = color_impl::wrpPy_tybm_get_aggregate_host_state();
-    if (state.not_valid) message = state.message;
-    return state.not_valid;
+    return pyv_report_not_valid(color_impl::ColorTraits::state(), message);
 }
 
 }  // namespace tovrin

@@ -29,17 +29,11 @@ namespace {
 // Named as well, so that a module may compile all value structures as one unit.
 namespace point_impl {
 
-const PyHostState& wrpPy_tybm_get_aggregate_host_state() {
-    static const PyHostState host_state =
-        wrpPye_build_host_state(&wrpPye_own_host_failed<PyHost_cs_A31206A9_Point>, {});
-    return host_state;
-}
-
 struct PointTraits {
     using Record = ShlPointObject;
     using Host = PyHost_cs_A31206A9_Point;
     static PyTypeObject* type() { return &wrpPye_tyds_FFFFFFFF_Point; }
-    static const PyHostState& state() { return wrpPy_tybm_get_aggregate_host_state(); }
+    static const PyHostState& state() { return pyv_own_host_state<Host>(); }
     static constexpr const char* kConvMessage = "argument should be Point, not '%.200s'";
     static constexpr bool kCastFrom = true;
     static bool equal(const Record& a, const Record& b) { return pyv_equal_bytes(a, b); }
@@ -116,16 +110,9 @@ PyObject* wrpPy_mgfn_000_offset(PyObject* self, PyObject* args, PyObject* kwargs
 
 template <void (*PyHost_cs_A31206A9_Point::*Delegate)(const ShlPointObject*, const ShlSizeObject*, ShlPointObject*)>
 PyObject* point_and_size(PyObject* args, PyObject* kwargs, const char* format) noexcept {
-    if (!Point::valid()) return nullptr;
     static char* keywords[] = {KW("pt"), KW("sz"), nullptr};
-    ShlPointObject pt{};
-    ShlSizeObject sz{};
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, format, keywords, &fn_conv_py_point_to_clr_point_v1, &pt,
-                                     &fn_conv_py_size_to_clr_size_v1, &sz)) {
-        return nullptr;
-    }
-    return pyv_produce(&fn_conv_clr_point_to_py_point,
-                       [&](ShlPointObject* out) { (Point::host()->*Delegate)(&pt, &sz, out); });
+    return Point::from_two(args, kwargs, format, keywords, &fn_conv_py_point_to_clr_point_v1,
+                           &fn_conv_py_size_to_clr_size_v1, Delegate);
 }
 
 PyObject* wrpPy_mtfn_000_add(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
@@ -138,14 +125,7 @@ PyObject* wrpPy_mtfn_000_subtract(PyObject*, PyObject* args, PyObject* kwargs) n
 
 template <void (*PyHost_cs_A31206A9_Point::*Delegate)(const ShlPointFObject*, ShlPointObject*)>
 PyObject* from_point_f(PyObject* args, PyObject* kwargs, const char* format) noexcept {
-    if (!Point::valid()) return nullptr;
-    static char* keywords[] = {KW("value"), nullptr};
-    ShlPointFObject source{};
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, format, keywords, &fn_conv_py_point_f_to_clr_point_f_v1, &source)) {
-        return nullptr;
-    }
-    return pyv_produce(&fn_conv_clr_point_to_py_point,
-                       [&](ShlPointObject* out) { (Point::host()->*Delegate)(&source, out); });
+    return Point::from_record(args, kwargs, format, &fn_conv_py_point_f_to_clr_point_f_v1, Delegate);
 }
 
 PyObject* wrpPy_mtfn_000_ceiling(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
@@ -179,19 +159,12 @@ PyGetSetDef wrpPye_tygs_getset[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-PyTypeObject make_type() {
-    PyTypeObject type = new_static_type("tovrin.canvix.Point", 0);
-    Point::fill_type(&type);
-    type.tp_init = &wrpPye_tybm_tp_init;
-    type.tp_methods = wrpPye_tyml_methods;
-    type.tp_getset = wrpPye_tygs_getset;
-    return type;
-}
-
 }  // namespace point_impl
 }  // namespace
 
-PyTypeObject wrpPye_tyds_FFFFFFFF_Point = point_impl::make_type();
+PyTypeObject wrpPye_tyds_FFFFFFFF_Point =
+    point_impl::Point::make_type("tovrin.canvix.Point", &point_impl::wrpPye_tybm_tp_init,
+                                 point_impl::wrpPye_tyml_methods, point_impl::wrpPye_tygs_getset);
 
 int fn_conv_py_point_to_clr_point_v1(PyObject* object, ShlPointObject* record) noexcept {
     return point_impl::Point::copy(object, record);
@@ -206,9 +179,7 @@ PyObject* fn_conv_clr_point_to_py_point(const ShlPointObject& record) noexcept {
 }
 
 bool wrpPy_is_not_valid_A31206A9_Point(std::string& message) {
-    const PyHostState& state = point_impl::wrpPy_tybm_get_aggregate_host_state();
-    if (state.not_valid) message = state.message;
-    return state.not_valid;
+    return pyv_report_not_valid(point_impl::PointTraits::state(), message);
 }
 
 }  // namespace tovrin

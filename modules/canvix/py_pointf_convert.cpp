@@ -25,17 +25,11 @@ namespace {
 // Named as well, so that a module may compile all value structures as one unit.
 namespace pointf_impl {
 
-const PyHostState& wrpPy_tybm_get_aggregate_host_state() {
-    static const PyHostState host_state =
-        wrpPye_build_host_state(&wrpPye_own_host_failed<PyHost_cs_EDE1485C_PointF>, {});
-    return host_state;
-}
-
 struct PointFTraits {
     using Record = ShlPointFObject;
     using Host = PyHost_cs_EDE1485C_PointF;
     static PyTypeObject* type() { return &wrpPye_tyds_FFFFFFFF_PointF; }
-    static const PyHostState& state() { return wrpPy_tybm_get_aggregate_host_state(); }
+    static const PyHostState& state() { return pyv_own_host_state<Host>(); }
     static constexpr const char* kConvMessage = "argument should be PointF, not '%.200s'";
     static constexpr bool kCastFrom = false;
     static bool equal(const Record& a, const Record& b) { return pyv_equal_doubles(a, b); }
@@ -108,19 +102,12 @@ PyGetSetDef wrpPye_tygs_getset[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-PyTypeObject make_type() {
-    PyTypeObject type = new_static_type("tovrin.canvix.PointF", 0);
-    PointF::fill_type(&type);
-    type.tp_init = &wrpPye_tybm_tp_init;
-    type.tp_methods = wrpPye_tyml_methods;
-    type.tp_getset = wrpPye_tygs_getset;
-    return type;
-}
-
 }  // namespace pointf_impl
 }  // namespace
 
-PyTypeObject wrpPye_tyds_FFFFFFFF_PointF = pointf_impl::make_type();
+PyTypeObject wrpPye_tyds_FFFFFFFF_PointF =
+    pointf_impl::PointF::make_type("tovrin.canvix.PointF", &pointf_impl::wrpPye_tybm_tp_init,
+                                   pointf_impl::wrpPye_tyml_methods, pointf_impl::wrpPye_tygs_getset);
 
 int fn_conv_py_point_f_to_clr_point_f_v1(PyObject* object, ShlPointFObject* record) noexcept {
     return pointf_impl::PointF::copy(object, record);
@@ -135,9 +122,7 @@ PyObject* fn_conv_clr_point_f_to_py_point_f(const ShlPointFObject& record) noexc
 }
 
 bool wrpPy_is_not_valid_EDE1485C_PointF(std::string& message) {
-    const PyHostState& state = pointf_impl::wrpPy_tybm_get_aggregate_host_state();
-    if (state.not_valid) message = state.message;
-    return state.not_valid;
+    return pyv_report_not_valid(pointf_impl::PointFTraits::state(), message);
 }
 
 }  // namespace tovrin

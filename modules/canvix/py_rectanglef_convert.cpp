@@ -3,28 +3,12 @@
 #include "modules/canvix/py_pointf_convert.h"
 #include "modules/canvix/py_sizef_convert.h"
 #include "runtime/py_float_convert.h"
-#include "runtime/py_exception_extensions.h"
-#include "runtime/py_mixed_method_descr.h"
 
 namespace tovrin {
 
 PyHost_cs_9003D9E4_RectangleF::PyHost_cs_9003D9E4_RectangleF() {
     DelegateBinder binder(m_assembly_name, "WrpNs_System.WrpNs_Drawing.WrpCs_Rectangl_37056592");
-    binder.bind("call_000_Contains", call_000_Contains);
-    binder.bind("call_001_Contains", call_001_Contains);
-    binder.bind("call_002_Contains", call_002_Contains);
-    binder.bind("call_000_Inflate", call_000_Inflate);
-    binder.bind("call_001_Inflate", call_001_Inflate);
-    binder.bind("call_002_Inflate", call_002_Inflate);
-    binder.bind("call_000_Intersect", call_000_Intersect);
-    binder.bind("call_001_Intersect", call_001_Intersect);
-    binder.bind("call_000_Offset", call_000_Offset);
-    binder.bind("call_001_Offset", call_001_Offset);
-    binder.bind("call_000_FromLTRB", call_000_FromLTRB);
-    binder.bind("call_000_IntersectsWith", call_000_IntersectsWith);
-    binder.bind("call_000_Union", call_000_Union);
-    binder.bind("get_IsEmpty", get_IsEmpty);
-    casts.bind(binder, /*with_cast_from=*/false);
+    bind_rectangle(binder, [](DelegateBinder&) {});
     finish(binder);
 }
 
@@ -37,343 +21,51 @@ namespace {
 // Named as well, so that a module may compile all value structures as one unit.
 namespace rectanglef_impl {
 
-using Host = PyHost_cs_9003D9E4_RectangleF;
-
-const PyHostState& wrpPy_tybm_get_aggregate_host_state() {
-    static const PyHostState host_state = wrpPye_build_host_state(&wrpPye_own_host_failed<Host>, {});
-    return host_state;
-}
-
 struct RectangleFTraits {
     using Record = ShlRectangleFObject;
     using Host = PyHost_cs_9003D9E4_RectangleF;
     static PyTypeObject* type() { return &wrpPye_tyds_FFFFFFFF_RectangleF; }
-    static const PyHostState& state() { return wrpPy_tybm_get_aggregate_host_state(); }
+    static const PyHostState& state() { return pyv_own_host_state<Host>(); }
     static constexpr const char* kConvMessage = "argument should be RectangleF, not '%.200s'";
     static constexpr bool kCastFrom = false;
     static bool equal(const Record& a, const Record& b) { return pyv_equal_doubles(a, b); }
     static void set_empty(Record&) {}
+
+    // The managed members take single-precision coordinates.
+    using Scalar = float;
+    using InitScalar = double;
+    static constexpr const char* kInitFormat = "dddd";
+    using PointRecord = ShlPointFObject;
+    using SizeRecord = ShlSizeFObject;
+    static PyTypeObject* point_type() { return &wrpPye_tyds_FFFFFFFF_PointF; }
+    static PyTypeObject* size_type() { return &wrpPye_tyds_FFFFFFFF_SizeF; }
+    static int scalar(PyObject* object, Scalar* value) noexcept {
+        return fn_conv_py_float_to_clr_float<float>(object, value);
+    }
+    static int point_v1(PyObject* o, PointRecord* r) noexcept { return fn_conv_py_point_f_to_clr_point_f_v1(o, r); }
+    static int size_v1(PyObject* o, SizeRecord* r) noexcept { return fn_conv_py_size_f_to_clr_size_f_v1(o, r); }
+    static int rect_v1(PyObject* o, Record* r) noexcept { return fn_conv_py_rectangle_f_to_clr_rectangle_f_v1(o, r); }
+    static PyObject* build_point(const PointRecord& r) noexcept { return fn_conv_clr_point_f_to_py_point_f(r); }
+    static PyObject* build_size(const SizeRecord& r) noexcept { return fn_conv_clr_size_f_to_py_size_f(r); }
+    static PyObject* build_rect(const Record& r) noexcept { return fn_conv_clr_rectangle_f_to_py_rectangle_f(r); }
+    static PyObject* far_edge(double origin, double extent) noexcept { return PyFloat_FromDouble(origin + extent); }
+    static constexpr getter kGetField = &pyv_get_double;
+    static constexpr setter kSetField = &pyv_setattr_double;
+    static constexpr const char* kPairRequired = "\"PointF\" and \"SizeF\" is required (got type '%s and %s')";
+    static constexpr const char* kPointRequired = "\"PointF\" is required (got type '%s')";
+    static constexpr const char* kSizeRequired = "\"SizeF\" is required (got type '%s')";
+    static constexpr const char* kCountMessage = "function takes 0 () or 4 (x y width height) arguments (%i given)";
+    static constexpr const char* kInflateKeywords[2] = {"x", "y"};
+    static size_t extra_methods(PyMethodDef*) { return 0; }
 };
 
-using Rect = PyValueStruct<RectangleFTraits>;
-using PointObject = PyShValueObject<ShlPointFObject>;
-using SizeObject = PyShValueObject<ShlSizeFObject>;
-
-int scalar(PyObject* object, float* value) noexcept { return fn_conv_py_float_to_clr_float<float>(object, value); }
-
-int wrpPye_tybm_tp_init(PyObject* self, PyObject* args, PyObject*) noexcept {
-    ShlRectangleFObject& value = Rect::value(self);
-    Py_ssize_t count = PyTuple_GET_SIZE(args);
-    if (count == 0) return 0;
-    if (count == 2) {
-        PyObject* location = PyTuple_GET_ITEM(args, 0);
-        PyObject* size = PyTuple_GET_ITEM(args, 1);
-        if (Py_TYPE(location) != &wrpPye_tyds_FFFFFFFF_PointF || Py_TYPE(size) != &wrpPye_tyds_FFFFFFFF_SizeF) {
-            PyErr_Format(PyExc_TypeError, "\"PointF\" and \"SizeF\" is required (got type '%s and %s')",
-                         Py_TYPE(location)->tp_name, Py_TYPE(size)->tp_name);
-            return -1;
-        }
-        const ShlPointFObject& point = reinterpret_cast<PointObject*>(location)->value;
-        const ShlSizeFObject& extent = reinterpret_cast<SizeObject*>(size)->value;
-        value = ShlRectangleFObject{point.x, point.y, extent.width, extent.height};
-        return 0;
-    }
-    if (count == 4) {
-        double x = 0, y = 0, width = 0, height = 0;
-        if (!PyArg_ParseTuple(args, "dddd", &x, &y, &width, &height)) return -1;
-        value = ShlRectangleFObject{x, y, width, height};
-        return 0;
-    }
-    PyErr_Format(PyExc_AttributeError, "function takes 0 () or 4 (x y width height) arguments (%i given)",
-                 static_cast<int>(count));
-    return -1;
-}
-
-// ---- native attributes -------------------------------------------------------------------
-
-PyObject* get_right(PyObject* self, void*) noexcept {
-    const ShlRectangleFObject& v = Rect::value(self);
-    return PyFloat_FromDouble(v.x + v.width);
-}
-
-PyObject* get_bottom(PyObject* self, void*) noexcept {
-    const ShlRectangleFObject& v = Rect::value(self);
-    return PyFloat_FromDouble(v.y + v.height);
-}
-
-PyObject* get_location(PyObject* self, void*) noexcept {
-    const ShlRectangleFObject& v = Rect::value(self);
-    return fn_conv_clr_point_f_to_py_point_f(ShlPointFObject{v.x, v.y});
-}
-
-int set_location(PyObject* self, PyObject* location, void*) noexcept {
-    if (location == nullptr || Py_TYPE(location) != &wrpPye_tyds_FFFFFFFF_PointF) {
-        PyErr_Format(PyExc_TypeError, "\"PointF\" is required (got type '%s')",
-                     location == nullptr ? "NoneType" : Py_TYPE(location)->tp_name);
-        return -1;
-    }
-    const ShlPointFObject& point = reinterpret_cast<PointObject*>(location)->value;
-    Rect::value(self).x = point.x;
-    Rect::value(self).y = point.y;
-    return 0;
-}
-
-PyObject* get_size(PyObject* self, void*) noexcept {
-    const ShlRectangleFObject& v = Rect::value(self);
-    return fn_conv_clr_size_f_to_py_size_f(ShlSizeFObject{v.width, v.height});
-}
-
-int set_size(PyObject* self, PyObject* size, void*) noexcept {
-    if (size == nullptr || Py_TYPE(size) != &wrpPye_tyds_FFFFFFFF_SizeF) {
-        PyErr_Format(PyExc_TypeError, "\"SizeF\" is required (got type '%s')",
-                     size == nullptr ? "NoneType" : Py_TYPE(size)->tp_name);
-        return -1;
-    }
-    const ShlSizeFObject& extent = reinterpret_cast<SizeObject*>(size)->value;
-    Rect::value(self).width = extent.width;
-    Rect::value(self).height = extent.height;
-    return 0;
-}
-
-// ---- members ---------------------------------------------------------------------------------
-
-#define KW(...) const_cast<char*>(__VA_ARGS__)
-
-PyObject* bool_result(bool answer) noexcept {
-    if (pyv_failed()) return nullptr;
-    return PyBool_FromLong(answer);
-}
-
-PyObject* contains_xy(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
-    static char* keywords[] = {KW("x"), KW("y"), nullptr};
-    float x = 0, y = 0;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&O&:contains", keywords, &scalar, &x, &scalar, &y)) {
-        return nullptr;
-    }
-    *parsed = true;
-    ShlRectangleFObject copy{};
-    if (!Rect::snapshot(self, &copy)) return nullptr;
-    return bool_result(Rect::host()->call_000_Contains(&copy, x, y));
-}
-
-PyObject* contains_point(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
-    static char* keywords[] = {KW("pt"), nullptr};
-    ShlPointFObject pt{};
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&:contains", keywords, &fn_conv_py_point_f_to_clr_point_f_v1,
-                                     &pt)) {
-        return nullptr;
-    }
-    *parsed = true;
-    ShlRectangleFObject copy{};
-    if (!Rect::snapshot(self, &copy)) return nullptr;
-    return bool_result(Rect::host()->call_001_Contains(&copy, &pt));
-}
-
-PyObject* contains_rect(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
-    static char* keywords[] = {KW("rect"), nullptr};
-    ShlRectangleFObject rect{};
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&:contains", keywords,
-                                     &fn_conv_py_rectangle_f_to_clr_rectangle_f_v1, &rect)) {
-        return nullptr;
-    }
-    *parsed = true;
-    ShlRectangleFObject copy{};
-    if (!Rect::snapshot(self, &copy)) return nullptr;
-    return bool_result(Rect::host()->call_002_Contains(&copy, &rect));
-}
-
-PyObject* wrpPy_mgfn_000_contains(PyObject* self, PyObject* args, PyObject* kwargs) noexcept {
-    if (!Rect::valid()) return nullptr;
-    static const PyOverloadFn overloads[] = {&contains_xy, &contains_point, &contains_rect};
-    return fn_run_overload_trial(self, args, kwargs, overloads, 3);
-}
-
-PyObject* offset_by_point(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
-    static char* keywords[] = {KW("pos"), nullptr};
-    ShlPointFObject pos{};
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&:offset", keywords, &fn_conv_py_point_f_to_clr_point_f_v1,
-                                     &pos)) {
-        return nullptr;
-    }
-    *parsed = true;
-    return Rect::update(self, [&](ShlRectangleFObject* v) { Rect::host()->call_000_Offset(v, &pos); });
-}
-
-PyObject* offset_by_xy(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
-    static char* keywords[] = {KW("x"), KW("y"), nullptr};
-    float x = 0, y = 0;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&O&:offset", keywords, &scalar, &x, &scalar, &y)) {
-        return nullptr;
-    }
-    *parsed = true;
-    return Rect::update(self, [&](ShlRectangleFObject* v) { Rect::host()->call_001_Offset(v, x, y); });
-}
-
-PyObject* wrpPy_mgfn_000_offset(PyObject* self, PyObject* args, PyObject* kwargs) noexcept {
-    if (!Rect::valid()) return nullptr;
-    static const PyOverloadFn overloads[] = {&offset_by_point, &offset_by_xy};
-    return fn_run_overload_trial(self, args, kwargs, overloads, 2);
-}
-
-PyObject* wrpPy_mtfn_000_from_ltrb(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
-    if (!Rect::valid()) return nullptr;
-    static char* keywords[] = {KW("left"), KW("top"), KW("right"), KW("bottom"), nullptr};
-    float left = 0, top = 0, right = 0, bottom = 0;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&O&O&O&:from_ltrb", keywords, &scalar, &left, &scalar, &top,
-                                     &scalar, &right, &scalar, &bottom)) {
-        return nullptr;
-    }
-    return pyv_produce(&fn_conv_clr_rectangle_f_to_py_rectangle_f, [&](ShlRectangleFObject* out) {
-        Rect::host()->call_000_FromLTRB(left, top, right, bottom, out);
-    });
-}
-
-PyObject* wrpPy_mtfn_000_intersects_with(PyObject* self, PyObject* args, PyObject* kwargs) noexcept {
-    if (!Rect::valid()) return nullptr;
-    static char* keywords[] = {KW("rect"), nullptr};
-    ShlRectangleFObject rect{};
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&:intersects_with", keywords,
-                                     &fn_conv_py_rectangle_f_to_clr_rectangle_f_v1, &rect)) {
-        return nullptr;
-    }
-    ShlRectangleFObject copy{};
-    if (!Rect::snapshot(self, &copy)) return nullptr;
-    return bool_result(Rect::host()->call_000_IntersectsWith(&copy, &rect));
-}
-
-// Two rectangles in, a new one out: `union` and the static form of `intersect`.
-template <void (*Host::*Delegate)(const ShlRectangleFObject*, const ShlRectangleFObject*, ShlRectangleFObject*)>
-PyObject* two_rects(PyObject* args, PyObject* kwargs, const char* format) noexcept {
-    if (!Rect::valid()) return nullptr;
-    static char* keywords[] = {KW("a"), KW("b"), nullptr};
-    ShlRectangleFObject a{}, b{};
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, format, keywords, &fn_conv_py_rectangle_f_to_clr_rectangle_f_v1, &a,
-                                     &fn_conv_py_rectangle_f_to_clr_rectangle_f_v1, &b)) {
-        return nullptr;
-    }
-    return pyv_produce(&fn_conv_clr_rectangle_f_to_py_rectangle_f,
-                       [&](ShlRectangleFObject* out) { (Rect::host()->*Delegate)(&a, &b, out); });
-}
-
-PyObject* wrpPy_mtfn_000_union(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
-    return two_rects<&Host::call_000_Union>(args, kwargs, "O&O&:union");
-}
-
-// ---- mixed methods: static through the class, instance through an object -----------------
-
-PyObject* wrpPy_mtfn_001_intersect(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
-    return two_rects<&Host::call_001_Intersect>(args, kwargs, "O&O&:intersect");
-}
-
-PyObject* wrpPy_mtfn_000_intersect(PyObject* self, PyObject* args, PyObject* kwargs) noexcept {
-    if (!Rect::valid()) return nullptr;
-    static char* keywords[] = {KW("rect"), nullptr};
-    ShlRectangleFObject rect{};
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&:intersect", keywords,
-                                     &fn_conv_py_rectangle_f_to_clr_rectangle_f_v1, &rect)) {
-        return nullptr;
-    }
-    return Rect::update(self, [&](ShlRectangleFObject* v) { Rect::host()->call_000_Intersect(v, &rect); });
-}
-
-PyObject* wrpPy_mtfn_002_inflate(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
-    if (!Rect::valid()) return nullptr;
-    static char* keywords[] = {KW("rect"), KW("x"), KW("y"), nullptr};
-    ShlRectangleFObject rect{};
-    float x = 0, y = 0;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&O&O&:inflate", keywords,
-                                     &fn_conv_py_rectangle_f_to_clr_rectangle_f_v1, &rect, &scalar, &x, &scalar, &y)) {
-        return nullptr;
-    }
-    return pyv_produce(&fn_conv_clr_rectangle_f_to_py_rectangle_f,
-                       [&](ShlRectangleFObject* out) { Rect::host()->call_002_Inflate(&rect, x, y, out); });
-}
-
-PyObject* inflate_by_scalars(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
-    static char* keywords[] = {KW("x"), KW("y"), nullptr};
-    float x = 0, y = 0;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&O&:inflate", keywords, &scalar, &x, &scalar, &y)) {
-        return nullptr;
-    }
-    *parsed = true;
-    return Rect::update(self, [&](ShlRectangleFObject* v) { Rect::host()->call_000_Inflate(v, x, y); });
-}
-
-PyObject* inflate_by_size(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
-    static char* keywords[] = {KW("size"), nullptr};
-    ShlSizeFObject size{};
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&:inflate", keywords, &fn_conv_py_size_f_to_clr_size_f_v1,
-                                     &size)) {
-        return nullptr;
-    }
-    *parsed = true;
-    return Rect::update(self, [&](ShlRectangleFObject* v) { Rect::host()->call_001_Inflate(v, &size); });
-}
-
-PyObject* wrpPy_mgfn_000_inflate(PyObject* self, PyObject* args, PyObject* kwargs) noexcept {
-    if (!Rect::valid()) return nullptr;
-    static const PyOverloadFn overloads[] = {&inflate_by_scalars, &inflate_by_size};
-    return fn_run_overload_trial(self, args, kwargs, overloads, 2);
-}
-
-constexpr int kArgs = METH_VARARGS | METH_KEYWORDS;
-constexpr int kStaticArgs = METH_VARARGS | METH_KEYWORDS | METH_STATIC;
-
-PyMethodDef wrpPy_mxml_001_inflate = {"inflate", TOVRIN_KW_FN(&wrpPy_mtfn_002_inflate), kStaticArgs, nullptr};
-PyMethodDef wrpPy_mxml_000_inflate = {"inflate", TOVRIN_KW_FN(&wrpPy_mgfn_000_inflate), kArgs, nullptr};
-PyMethodDef wrpPy_mxml_001_intersect = {"intersect", TOVRIN_KW_FN(&wrpPy_mtfn_001_intersect), kStaticArgs, nullptr};
-PyMethodDef wrpPy_mxml_000_intersect = {"intersect", TOVRIN_KW_FN(&wrpPy_mtfn_000_intersect), kArgs, nullptr};
-
-PyMethodDef wrpPye_tyml_methods[] = {
-    {"empty", &Rect::empty, METH_NOARGS | METH_STATIC, nullptr},
-    {"contains", TOVRIN_KW_FN(&wrpPy_mgfn_000_contains), kArgs, nullptr},
-    {"offset", TOVRIN_KW_FN(&wrpPy_mgfn_000_offset), kArgs, nullptr},
-    {"from_ltrb", TOVRIN_KW_FN(&wrpPy_mtfn_000_from_ltrb), kStaticArgs, nullptr},
-    {"intersects_with", TOVRIN_KW_FN(&wrpPy_mtfn_000_intersects_with), kArgs, nullptr},
-    {"union", TOVRIN_KW_FN(&wrpPy_mtfn_000_union), kStaticArgs, nullptr},
-    TOVRIN_VALUE_CAST_METHODS(Rect),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-PyGetSetDef wrpPye_tygs_getset[] = {
-    {"x", &pyv_get_double, &pyv_setattr_double, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Rect::Object, x)},
-    {"y", &pyv_get_double, &pyv_setattr_double, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Rect::Object, y)},
-    {"width", &pyv_get_double, &pyv_setattr_double, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Rect::Object, width)},
-    {"height", &pyv_get_double, &pyv_setattr_double, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Rect::Object, height)},
-    {"location", &get_location, &set_location, nullptr, nullptr},
-    {"size", &get_size, &set_size, nullptr, nullptr},
-    {"left", &pyv_get_double, nullptr, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Rect::Object, x)},
-    {"top", &pyv_get_double, nullptr, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Rect::Object, y)},
-    {"right", &get_right, nullptr, nullptr, nullptr},
-    {"bottom", &get_bottom, nullptr, nullptr, nullptr},
-    {"is_empty", &Rect::get_is_empty, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-
-PyTypeObject make_type() {
-    PyTypeObject type = new_static_type("tovrin.canvix.RectangleF", 0);
-    Rect::fill_type(&type);
-    type.tp_init = &wrpPye_tybm_tp_init;
-    type.tp_methods = wrpPye_tyml_methods;
-    type.tp_getset = wrpPye_tygs_getset;
-    return type;
-}
-
-int install_mixed(PyTypeObject* type, PyMethodDef* static_ml, PyMethodDef* instance_ml) {
-    PyRef descriptor(PyShDescr_NewMixedMethod(type, static_ml, instance_ml));
-    if (!descriptor || PyDict_SetItemString(type->tp_dict, instance_ml->ml_name, descriptor.get()) < 0) {
-        PyShlErr_TypeInitializationInternalError(kCodeAddMember, type->tp_name, instance_ml->ml_name);
-        return -1;
-    }
-    // A type's attribute cache must not keep serving what was there before.
-    PyType_Modified(type);
-    return 0;
-}
+using Shape = PyRectangleShape<RectangleFTraits>;
+using Rect = Shape::Rect;
 
 }  // namespace rectanglef_impl
 }  // namespace
 
-PyTypeObject wrpPye_tyds_FFFFFFFF_RectangleF = rectanglef_impl::make_type();
+PyTypeObject wrpPye_tyds_FFFFFFFF_RectangleF = rectanglef_impl::Shape::make_type("tovrin.canvix.RectangleF");
 
 int fn_conv_py_rectangle_f_to_clr_rectangle_f_v1(PyObject* object, ShlRectangleFObject* record) noexcept {
     return rectanglef_impl::Rect::copy(object, record);
@@ -387,21 +79,10 @@ PyObject* fn_conv_clr_rectangle_f_to_py_rectangle_f(const ShlRectangleFObject& r
     return rectanglef_impl::Rect::build(record);
 }
 
-int wrpPy_eypi_9003D9E4_RectangleF() {
-    PyTypeObject* type = &wrpPye_tyds_FFFFFFFF_RectangleF;
-    if (rectanglef_impl::install_mixed(type, &rectanglef_impl::wrpPy_mxml_001_inflate,
-                                       &rectanglef_impl::wrpPy_mxml_000_inflate) < 0)
-        return -1;
-    if (rectanglef_impl::install_mixed(type, &rectanglef_impl::wrpPy_mxml_001_intersect,
-                                       &rectanglef_impl::wrpPy_mxml_000_intersect) < 0)
-        return -1;
-    return 0;
-}
+int wrpPy_eypi_9003D9E4_RectangleF() { return rectanglef_impl::Shape::install_mixed_methods(); }
 
 bool wrpPy_is_not_valid_9003D9E4_RectangleF(std::string& message) {
-    const PyHostState& state = rectanglef_impl::wrpPy_tybm_get_aggregate_host_state();
-    if (state.not_valid) message = state.message;
-    return state.not_valid;
+    return pyv_report_not_valid(rectanglef_impl::RectangleFTraits::state(), message);
 }
 
 }  // namespace tovrin

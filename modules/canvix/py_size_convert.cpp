@@ -26,17 +26,11 @@ namespace {
 // Named as well, so that a module may compile all value structures as one unit.
 namespace size_impl {
 
-const PyHostState& wrpPy_tybm_get_aggregate_host_state() {
-    static const PyHostState host_state =
-        wrpPye_build_host_state(&wrpPye_own_host_failed<PyHost_cs_9AEB81BC_Size>, {});
-    return host_state;
-}
-
 struct SizeTraits {
     using Record = ShlSizeObject;
     using Host = PyHost_cs_9AEB81BC_Size;
     static PyTypeObject* type() { return &wrpPye_tyds_FFFFFFFF_Size; }
-    static const PyHostState& state() { return wrpPy_tybm_get_aggregate_host_state(); }
+    static const PyHostState& state() { return pyv_own_host_state<Host>(); }
     static constexpr const char* kConvMessage = "argument should be Size, not '%.200s'";
     static constexpr bool kCastFrom = true;
     static bool equal(const Record& a, const Record& b) { return pyv_equal_bytes(a, b); }
@@ -72,27 +66,14 @@ int wrpPye_tybm_tp_init(PyObject* self, PyObject* args, PyObject*) noexcept {
 
 template <void (*PyHost_cs_9AEB81BC_Size::*Delegate)(const ShlSizeObject*, const ShlSizeObject*, ShlSizeObject*)>
 PyObject* two_sizes(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
-    if (!Size::valid()) return nullptr;
     static char* keywords[] = {KW("sz1"), KW("sz2"), nullptr};
-    ShlSizeObject sz1{}, sz2{};
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&O&", keywords, &fn_conv_py_size_to_clr_size_v1, &sz1,
-                                     &fn_conv_py_size_to_clr_size_v1, &sz2)) {
-        return nullptr;
-    }
-    return pyv_produce(&fn_conv_clr_size_to_py_size,
-                       [&](ShlSizeObject* out) { (Size::host()->*Delegate)(&sz1, &sz2, out); });
+    return Size::from_two(args, kwargs, "O&O&", keywords, &fn_conv_py_size_to_clr_size_v1,
+                          &fn_conv_py_size_to_clr_size_v1, Delegate);
 }
 
 template <void (*PyHost_cs_9AEB81BC_Size::*Delegate)(const ShlSizeFObject*, ShlSizeObject*)>
 PyObject* from_size_f(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
-    if (!Size::valid()) return nullptr;
-    static char* keywords[] = {KW("value"), nullptr};
-    ShlSizeFObject source{};
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&", keywords, &fn_conv_py_size_f_to_clr_size_f_v1, &source)) {
-        return nullptr;
-    }
-    return pyv_produce(&fn_conv_clr_size_to_py_size,
-                       [&](ShlSizeObject* out) { (Size::host()->*Delegate)(&source, out); });
+    return Size::from_record(args, kwargs, "O&", &fn_conv_py_size_f_to_clr_size_f_v1, Delegate);
 }
 
 constexpr int kStaticArgs = METH_VARARGS | METH_KEYWORDS | METH_STATIC;
@@ -119,19 +100,12 @@ PyGetSetDef wrpPye_tygs_getset[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-PyTypeObject make_type() {
-    PyTypeObject type = new_static_type("tovrin.canvix.Size", 0);
-    Size::fill_type(&type);
-    type.tp_init = &wrpPye_tybm_tp_init;
-    type.tp_methods = wrpPye_tyml_methods;
-    type.tp_getset = wrpPye_tygs_getset;
-    return type;
-}
-
 }  // namespace size_impl
 }  // namespace
 
-PyTypeObject wrpPye_tyds_FFFFFFFF_Size = size_impl::make_type();
+PyTypeObject wrpPye_tyds_FFFFFFFF_Size =
+    size_impl::Size::make_type("tovrin.canvix.Size", &size_impl::wrpPye_tybm_tp_init,
+                               size_impl::wrpPye_tyml_methods, size_impl::wrpPye_tygs_getset);
 
 int fn_conv_py_size_to_clr_size_v1(PyObject* object, ShlSizeObject* record) noexcept {
     return size_impl::Size::copy(object, record);
@@ -144,9 +118,7 @@ int fn_conv_py_size_to_clr_size_v0(PyObject* object, ShlSizeObject** record) noe
 PyObject* fn_conv_clr_size_to_py_size(const ShlSizeObject& record) noexcept { return size_impl::Size::build(record); }
 
 bool wrpPy_is_not_valid_9AEB81BC_Size(std::string& message) {
-    const PyHostState& state = size_impl::wrpPy_tybm_get_aggregate_host_state();
-    if (state.not_valid) message = state.message;
-    return state.not_valid;
+    return pyv_report_not_valid(size_impl::SizeTraits::state(), message);
 }
 
 }  // namespace tovrin

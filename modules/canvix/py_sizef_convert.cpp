@@ -25,17 +25,11 @@ namespace {
 // Named as well, so that a module may compile all value structures as one unit.
 namespace sizef_impl {
 
-const PyHostState& wrpPy_tybm_get_aggregate_host_state() {
-    static const PyHostState host_state =
-        wrpPye_build_host_state(&wrpPye_own_host_failed<PyHost_cs_3C9568BB_SizeF>, {});
-    return host_state;
-}
-
 struct SizeFTraits {
     using Record = ShlSizeFObject;
     using Host = PyHost_cs_3C9568BB_SizeF;
     static PyTypeObject* type() { return &wrpPye_tyds_FFFFFFFF_SizeF; }
-    static const PyHostState& state() { return wrpPy_tybm_get_aggregate_host_state(); }
+    static const PyHostState& state() { return pyv_own_host_state<Host>(); }
     static constexpr const char* kConvMessage = "argument should be SizeF, not '%.200s'";
     static constexpr bool kCastFrom = true;
     static bool equal(const Record& a, const Record& b) { return pyv_equal_doubles(a, b); }
@@ -76,15 +70,9 @@ int wrpPye_tybm_tp_init(PyObject* self, PyObject* args, PyObject*) noexcept {
 
 template <void (*PyHost_cs_3C9568BB_SizeF::*Delegate)(const ShlSizeFObject*, const ShlSizeFObject*, ShlSizeFObject*)>
 PyObject* two_sizes(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
-    if (!SizeF::valid()) return nullptr;
     static char* keywords[] = {KW("sz1"), KW("sz2"), nullptr};
-    ShlSizeFObject sz1{}, sz2{};
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&O&", keywords, &fn_conv_py_size_f_to_clr_size_f_v1, &sz1,
-                                     &fn_conv_py_size_f_to_clr_size_f_v1, &sz2)) {
-        return nullptr;
-    }
-    return pyv_produce(&fn_conv_clr_size_f_to_py_size_f,
-                       [&](ShlSizeFObject* out) { (SizeF::host()->*Delegate)(&sz1, &sz2, out); });
+    return SizeF::from_two(args, kwargs, "O&O&", keywords, &fn_conv_py_size_f_to_clr_size_f_v1,
+                           &fn_conv_py_size_f_to_clr_size_f_v1, Delegate);
 }
 
 PyObject* wrpPy_mtfn_000_to_point_f(PyObject* self, PyObject*) noexcept {
@@ -120,19 +108,12 @@ PyGetSetDef wrpPye_tygs_getset[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-PyTypeObject make_type() {
-    PyTypeObject type = new_static_type("tovrin.canvix.SizeF", 0);
-    SizeF::fill_type(&type);
-    type.tp_init = &wrpPye_tybm_tp_init;
-    type.tp_methods = wrpPye_tyml_methods;
-    type.tp_getset = wrpPye_tygs_getset;
-    return type;
-}
-
 }  // namespace sizef_impl
 }  // namespace
 
-PyTypeObject wrpPye_tyds_FFFFFFFF_SizeF = sizef_impl::make_type();
+PyTypeObject wrpPye_tyds_FFFFFFFF_SizeF =
+    sizef_impl::SizeF::make_type("tovrin.canvix.SizeF", &sizef_impl::wrpPye_tybm_tp_init,
+                                 sizef_impl::wrpPye_tyml_methods, sizef_impl::wrpPye_tygs_getset);
 
 int fn_conv_py_size_f_to_clr_size_f_v1(PyObject* object, ShlSizeFObject* record) noexcept {
     return sizef_impl::SizeF::copy(object, record);
@@ -147,9 +128,7 @@ PyObject* fn_conv_clr_size_f_to_py_size_f(const ShlSizeFObject& record) noexcept
 }
 
 bool wrpPy_is_not_valid_3C9568BB_SizeF(std::string& message) {
-    const PyHostState& state = sizef_impl::wrpPy_tybm_get_aggregate_host_state();
-    if (state.not_valid) message = state.message;
-    return state.not_valid;
+    return pyv_report_not_valid(sizef_impl::SizeFTraits::state(), message);
 }
 
 }  // namespace tovrin

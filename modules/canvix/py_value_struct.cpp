@@ -116,17 +116,6 @@ PyObject* pyv_cast_from_result(int32_t status, void* object) noexcept {
     return pyv_successful_cast(item);
 }
 
-bool pyv_reinterpret_source(PyObject* object, void** handle) noexcept {
-    if (wrpPyl_trancaps_py_to_clr_359C4ED8_Object != nullptr &&
-        wrpPyl_trancaps_py_to_clr_359C4ED8_Object(object, handle) == 1) {
-        return true;
-    }
-    PyErr_Clear();
-    PyErr_Format(PyExc_TypeError, "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
-                 Py_TYPE(object)->tp_name);
-    return false;
-}
-
 bool pyv_cast_from_type(PyObject* object, void** handle) noexcept {
     if (wrpPyl_trancaps_py_to_clr_C08ECFAB_Type != nullptr &&
         wrpPyl_trancaps_py_to_clr_C08ECFAB_Type(object, handle) == 1) {

@@ -98,6 +98,19 @@ int pyv_set_double(PyObject* value, double* field) noexcept;
 // pending error wins over whatever the delegate returned.
 inline bool pyv_failed() noexcept { return PyErr_Occurred() != nullptr; }
 
+// A structure's validity state: its own host only, built once.
+template <class Host>
+const PyHostState& pyv_own_host_state() {
+    static const PyHostState host_state = wrpPye_build_host_state(&wrpPye_own_host_failed<Host>, {});
+    return host_state;
+}
+
+// The exported validity test of a structure: true, with the message, when it is not usable.
+inline bool pyv_report_not_valid(const PyHostState& state, std::string& message) {
+    if (state.not_valid) message = state.message;
+    return state.not_valid;
+}
+
 // Out handles that are not handed over are released once.
 void pyv_release_handle(void* handle) noexcept;
 
@@ -108,10 +121,19 @@ PyObject* pyv_type_result(int32_t status, void* type) noexcept;
 PyObject* pyv_object_result(int32_t status, void* object) noexcept;
 // Status handling of "btp_CastFrom": the item is the managed object as an `Object`.
 PyObject* pyv_cast_from_result(int32_t status, void* object) noexcept;
-// The argument checks of `_reinterpret_obj` and `_cast_from`; the extractor's
-// own error is replaced by the member's message.
-bool pyv_reinterpret_source(PyObject* object, void** handle) noexcept;
+// The argument check of `_cast_from`; the extractor's own error is replaced by
+// the member's message. (`_reinterpret_obj` checks as every wrapper type does:
+// wrpPye_reinterpret_handle.)
 bool pyv_cast_from_type(PyObject* object, void** handle) noexcept;
+
+// A member that fills an out record from `call` and returns a new value built from it.
+template <class Out, class Call>
+PyObject* pyv_produce(PyObject* (*build)(const Out&) noexcept, Call call) noexcept {
+    Out out{};
+    call(&out);
+    if (pyv_failed()) return nullptr;
+    return build(out);
+}
 
 // ---- one structure --------------------------------------------------------------------
 
@@ -261,7 +283,7 @@ struct PyValueStruct {
     static PyObject* reinterpret_obj(PyObject*, PyObject* object) noexcept {
         if (!valid()) return nullptr;
         void* handle = nullptr;
-        if (!pyv_reinterpret_source(object, &handle)) return nullptr;
+        if (!wrpPye_reinterpret_handle(object, &handle)) return nullptr;
         R out{};
         host()->casts.btp_ReInterpretObj(handle, &out);
         if (pyv_failed()) return nullptr;
@@ -294,6 +316,35 @@ struct PyValueStruct {
         }
     }
 
+    // ---- members that build a new value ----------------------------------------------
+
+    // A static member that builds a value from one record of another
+    // structure under the keyword `value` (`ceiling`, `truncate` and `round`
+    // from the floating twin).
+    template <class Source, class H>
+    static PyObject* from_record(PyObject* args, PyObject* kwargs, const char* format,
+                                 int (*convert)(PyObject*, Source*) noexcept,
+                                 void (*H::*delegate)(const Source*, R*)) noexcept {
+        if (!valid()) return nullptr;
+        static char* keywords[] = {const_cast<char*>("value"), nullptr};
+        Source source{};
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, format, keywords, convert, &source)) return nullptr;
+        return pyv_produce(&build, [&](R* out) { (host()->*delegate)(&source, out); });
+    }
+
+    // A static member that builds a value from two records, under the two
+    // keywords of `keywords` (`add`, `subtract`, `union`, ...).
+    template <class A, class B, class H>
+    static PyObject* from_two(PyObject* args, PyObject* kwargs, const char* format, char** keywords,
+                              int (*convert_a)(PyObject*, A*) noexcept, int (*convert_b)(PyObject*, B*) noexcept,
+                              void (*H::*delegate)(const A*, const B*, R*)) noexcept {
+        if (!valid()) return nullptr;
+        A a{};
+        B b{};
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, format, keywords, convert_a, &a, convert_b, &b)) return nullptr;
+        return pyv_produce(&build, [&](R* out) { (host()->*delegate)(&a, &b, out); });
+    }
+
     // The type slots every value structure shares; the structure's own file
     // adds its initialisation slot and its member and attribute tables.
     static void fill_type(PyTypeObject* type) {
@@ -302,6 +353,15 @@ struct PyValueStruct {
         type->tp_new = &tp_new;
         type->tp_richcompare = &richcompare;
         type->tp_alloc = &PyType_GenericAlloc;
+    }
+
+    static PyTypeObject make_type(const char* name, initproc init, PyMethodDef* methods, PyGetSetDef* getset) {
+        PyTypeObject type = new_static_type(name, 0);
+        fill_type(&type);
+        type.tp_init = init;
+        type.tp_methods = methods;
+        type.tp_getset = getset;
+        return type;
     }
 };
 
@@ -336,15 +396,6 @@ bool pyv_equal_doubles(const R& a, const R& b) {
         if (!(x[i] == y[i])) return false;
     }
     return true;
-}
-
-// A member that fills an out record from `call` and returns a new value built from it.
-template <class Out, class Call>
-PyObject* pyv_produce(PyObject* (*build)(const Out&) noexcept, Call call) noexcept {
-    Out out{};
-    call(&out);
-    if (pyv_failed()) return nullptr;
-    return build(out);
 }
 
 // Getters and setters of the scalar fields; the closure is the field's offset

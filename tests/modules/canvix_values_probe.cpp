@@ -31,6 +31,7 @@
 #include "runtime/py_mixed_method_descr.h"
 #include "runtime/py_module_config.h"
 #include "runtime/py_static_field_descr.h"
+#include "tests/modules/probe_support.h"
 
 #include <cstring>
 #include <string>
@@ -189,15 +190,6 @@ PyModuleDef probe_definition = {
     PyModuleDef_HEAD_INIT, "canvix_values_probe", nullptr, -1, probe_methods, nullptr, nullptr, nullptr, nullptr,
 };
 
-int import_cast_results() {
-    PyRef sweepa(PyImport_ImportModule("tovrin.sweepa"));
-    if (!sweepa) return -1;
-    auto* table = static_cast<void**>(PyCapsule_Import("tovrin.sweepa._C_APIF", 0));
-    if (table == nullptr) return -1;
-    PyShCastOpResult_New = reinterpret_cast<PyObject* (*)(int32_t, PyObject*)>(table[0]);
-    return 0;
-}
-
 // The reflection module's converters, taken from its capsules as the drawing
 // module's start-up takes them.
 int import_reflection() {
@@ -230,7 +222,7 @@ int register_values(PyObject* module) {
 
 PyObject* init_probe() {
     if (fn_intern_identifiers() < 0) return nullptr;
-    if (import_cast_results() < 0) return nullptr;
+    if (probe_import_cast_results(PyShCastOpResult_New) < 0) return nullptr;
     if (import_reflection() < 0) return nullptr;
     if (initialize_clr_host("3.1", "WrpInterop.Tovrin.Canvix", false, "tovrin", "canvixv") < 0) return nullptr;
     PyRef module(PyModule_Create2(&probe_definition, 1013));

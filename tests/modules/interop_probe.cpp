@@ -42,6 +42,7 @@
 #include "runtime/py_var_convert.h"
 #include "runtime/py_wrapper_callbacks.h"
 #include "runtime/py_wrapper_convert.h"
+#include "tests/modules/probe_support.h"
 
 extern const tovrin::ModuleConfig tovrin_module_config = {
     "interop_probe",
@@ -545,34 +546,20 @@ PyModuleDef probe_definition = {
     PyModuleDef_HEAD_INIT, "interop_probe", nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
-int import_cast_results() {
-    PyRef sweepa(PyImport_ImportModule("tovrin.sweepa"));
-    if (!sweepa) return -1;
-    auto* table = static_cast<void**>(PyCapsule_Import("tovrin.sweepa._C_APIF", 0));
-    if (table == nullptr) return -1;
-    PyShCastOpResult_New = reinterpret_cast<PyObject* (*)(int32_t, PyObject*)>(table[0]);
-    return 0;
-}
-
 int add_plain_types(PyObject* module) {
     for (PyTypeObject* type : {&probe_Type, &probe_Object}) {
         if (PyType_Ready(type) < 0 || !fn_set_obj_type_host_markattr(type) ||
             !fn_set_castable_type_markattr(type, Py_None)) {
             return -1;
         }
-        Py_INCREF(type);
-        if (PyModule_AddObject(module, std::strrchr(type->tp_name, '.') + 1, reinterpret_cast<PyObject*>(type)) <
-            0) {
-            Py_DECREF(type);
-            return -1;
-        }
+        if (probe_add_type(module, std::strrchr(type->tp_name, '.') + 1, type) < 0) return -1;
     }
     return 0;
 }
 
 PyObject* init_probe() {
     if (fn_intern_identifiers() < 0) return nullptr;
-    if (import_cast_results() < 0) return nullptr;
+    if (probe_import_cast_results(PyShCastOpResult_New) < 0) return nullptr;
     if (initialize_clr_host("3.1", "Tovrin.Testing.Interop", false, "tovrin", "interop") < 0) return nullptr;
     // The reflection module is not part of this test: its Type and Object are played here.
     wrpPyl_convcaps_clr_to_py_C08ECFAB_Type = &convert_type;

@@ -30,6 +30,7 @@
 #include "runtime/py_uuid_convert.h"
 #include "runtime/py_var_convert.h"
 #include "runtime/py_wrapper_convert.h"
+#include "tests/modules/probe_support.h"
 
 extern const tovrin::ModuleConfig tovrin_module_config = {
     "variant_probe",
@@ -404,14 +405,8 @@ PyObject* init_probe() {
     if (!ready_wrapper_types()) return nullptr;
     PyRef module(PyModule_Create2(&probe_definition, 1013));
     if (!module) return nullptr;
-    if (PyModule_AddObject(module.get(), "ClassWrapper", reinterpret_cast<PyObject*>(&g_class_wrapper_type)) < 0) {
-        return nullptr;
-    }
-    Py_INCREF(&g_class_wrapper_type);
-    if (PyModule_AddObject(module.get(), "StructWrapper", reinterpret_cast<PyObject*>(&g_struct_wrapper_type)) < 0) {
-        return nullptr;
-    }
-    Py_INCREF(&g_struct_wrapper_type);
+    if (probe_add_type(module.get(), "ClassWrapper", &g_class_wrapper_type) < 0) return nullptr;
+    if (probe_add_type(module.get(), "StructWrapper", &g_struct_wrapper_type) < 0) return nullptr;
     return module.release();
 }
 

@@ -34,6 +34,7 @@
 #include "runtime/py_types_map.h"
 #include "runtime/py_var_convert.h"
 #include "runtime/py_wrapper_convert.h"
+#include "tests/modules/probe_support.h"
 
 extern const tovrin::ModuleConfig tovrin_module_config = {
     "wrapper_probe",
@@ -695,27 +696,11 @@ const Registration registrations[] = {
     {&wrpPy_tyds_C08ECFAB_Type, u"System.Type", "Type"},
 };
 
-int import_cast_results() {
-    // The capsule import walks attributes from "tovrin": the sub-module must be
-    // imported first.
-    PyRef sweepa(PyImport_ImportModule("tovrin.sweepa"));
-    if (!sweepa) return -1;
-    auto* table = static_cast<void**>(PyCapsule_Import("tovrin.sweepa._C_APIF", 0));
-    if (table == nullptr) return -1;
-    PyShCastOpResult_New = reinterpret_cast<PyObject* (*)(int32_t, PyObject*)>(table[0]);
-    return 0;
-}
-
 int build_types(PyObject* module) {
     fill_types();
     for (PyTypeObject* type : {PyShFieldDescr_Type(), PyShMixMethodDescr_Type()}) {
         if (PyType_Ready(type) < 0) return -1;
-        const char* dot = std::strrchr(type->tp_name, '.');
-        Py_INCREF(type);
-        if (PyModule_AddObject(module, dot + 1, reinterpret_cast<PyObject*>(type)) < 0) {
-            Py_DECREF(type);
-            return -1;
-        }
+        if (probe_add_type(module, std::strrchr(type->tp_name, '.') + 1, type) < 0) return -1;
     }
     PyWrpTypesMap& map = PyWrpTypesMap::get_instance();
     for (const Registration& r : registrations) {
@@ -736,18 +721,14 @@ int build_types(PyObject* module) {
     if (!fn_set_external_ancestor_markattr(&wrpPy_tyds_2E7A90C4_SampleOther, &wrpPy_tyds_5A3C17E2_Sample)) return -1;
     if (install_sample_statics() < 0) return -1;
     for (const Registration& r : registrations) {
-        Py_INCREF(r.type);
-        if (PyModule_AddObject(module, r.attribute, reinterpret_cast<PyObject*>(r.type)) < 0) {
-            Py_DECREF(r.type);
-            return -1;
-        }
+        if (probe_add_type(module, r.attribute, r.type) < 0) return -1;
     }
     return 0;
 }
 
 PyObject* init_probe() {
     if (fn_intern_identifiers() < 0) return nullptr;
-    if (import_cast_results() < 0) return nullptr;
+    if (probe_import_cast_results(PyShCastOpResult_New) < 0) return nullptr;
     if (initialize_clr_host("3.1", "Tovrin.Testing.Wrappers", false, "tovrin", "wrappers") < 0) return nullptr;
     // The reflection module is not part of this test: its Type is played here.
     wrpPyl_convcaps_clr_to_py_C08ECFAB_Type = &convert_type;

@@ -1,3 +1,4 @@
+import gc
 import os
 import subprocess
 import sys
@@ -50,6 +51,18 @@ class Isolated:
 @pytest.fixture
 def isolated():
     return Isolated()
+
+
+@pytest.fixture
+def no_leaked_handles():
+    """The test leaves as many managed objects alive as it found (the call log is switched off
+    before the count). A module takes it with `pytestmark = pytest.mark.usefixtures("no_leaked_handles")`."""
+    gc.collect()
+    before = standin.live_handles()
+    yield
+    standin.log(False)
+    gc.collect()
+    assert standin.live_handles() == before
 
 
 @pytest.hookimpl(hookwrapper=True)

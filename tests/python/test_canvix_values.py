@@ -8,7 +8,6 @@ capsules as the drawing module's root builder does, over the drawing module's wr
 assembly "WrpInterop.Tovrin.Canvix"; its helpers use the capsules as an importing module
 would.
 """
-import gc
 import math
 import struct
 import weakref
@@ -41,14 +40,7 @@ LAYOUTS = {"Color": "<BBBBi", "Point": "<ii", "PointF": "<dd", "Size": "<ii", "S
            "Rectangle": "<iiii", "RectangleF": "<dddd"}
 
 
-@pytest.fixture(autouse=True)
-def no_leaked_handles():
-    gc.collect()
-    before = standin.live_handles()
-    yield
-    standin.log(False)
-    gc.collect()
-    assert standin.live_handles() == before
+pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
 
 def fresh_log():

@@ -1,7 +1,6 @@
 """Arrays and array lists of `_wrpgen._interop`: Python list behaviour over a
 fixed-size managed array and a growable managed array list, what crosses to
 the managed side, the converters and the cast protocol."""
-import gc
 
 import pytest
 
@@ -17,14 +16,7 @@ ITEMS = [3, "b", 1, None, 7.5, True]
 SPEC = "i:3|s:b|i:1|n|d:7.5|b:1"
 
 
-@pytest.fixture(autouse=True)
-def no_leaked_handles():
-    gc.collect()
-    before = standin.live_handles()
-    yield
-    standin.log(False)
-    gc.collect()
-    assert standin.live_handles() == before
+pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
 
 def array(spec=SPEC):

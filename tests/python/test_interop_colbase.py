@@ -1,7 +1,6 @@
 """Collection-base wrappers of `_wrpgen._interop`: managed objects derived from
 the modifiable and the read-only collection base, reached through the list and
 collection hosts, with their own converters, validity and cast protocol."""
-import gc
 
 import pytest
 
@@ -18,14 +17,7 @@ RO_SAMPLE = "Tovrin.Testing.Interop.SampleReadOnlyCollection"
 I = p._wrpgen._interop
 
 
-@pytest.fixture(autouse=True)
-def no_leaked_handles():
-    gc.collect()
-    before = standin.live_handles()
-    yield
-    standin.log(False)
-    gc.collect()
-    assert standin.live_handles() == before
+pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
 
 def colbase(spec="i:1|i:2|i:3|i:4"):

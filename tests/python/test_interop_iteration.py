@@ -1,7 +1,6 @@
 """Disposables, enumerators and enumerables of `_wrpgen._interop`: the `with`
 statement, iteration over managed collections, and the three kinds' argument
 converters."""
-import gc
 
 import pytest
 
@@ -14,14 +13,7 @@ BAG = "Tovrin.Testing.Interop.Bag"
 I = p._wrpgen._interop
 
 
-@pytest.fixture(autouse=True)
-def no_leaked_handles():
-    gc.collect()
-    before = standin.live_handles()
-    yield
-    standin.log(False)
-    gc.collect()
-    assert standin.live_handles() == before
+pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
 
 def calls(member):

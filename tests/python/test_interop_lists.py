@@ -9,7 +9,6 @@ each operation on a wrapper and on a plain list and compares results and
 contents; the other tests look at what reaches the managed side (the call
 log) and at the cases where the wrappers deliberately differ.
 """
-import gc
 import re
 import sys
 
@@ -27,14 +26,7 @@ MANAGED_LIST = "System.Collections.Generic.List`1[System.Object]"
 ITEMS = [5, 3, 8, 3, 1, 9]
 
 
-@pytest.fixture(autouse=True)
-def no_leaked_handles():
-    gc.collect()
-    before = standin.live_handles()
-    yield
-    standin.log(False)
-    gc.collect()
-    assert standin.live_handles() == before
+pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
 
 def calls(member, siapi=LIST):

@@ -5,7 +5,6 @@ states, and the cast protocol.
 interop_probe builds `_wrpgen` under itself over the assembly
 "Tovrin.Testing.Interop"; its `Type` and `Object` play the reflection module's.
 """
-import gc
 
 import pytest
 
@@ -39,14 +38,7 @@ SIAPI_TYPES = {
 }
 
 
-@pytest.fixture(autouse=True)
-def no_leaked_handles():
-    gc.collect()
-    before = standin.live_handles()
-    yield
-    standin.log(False)
-    gc.collect()
-    assert standin.live_handles() == before
+pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
 
 def calls(member):

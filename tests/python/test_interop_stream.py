@@ -6,7 +6,6 @@ The test module interop_probe builds `_wrpgen._interop` over the assembly
 (flags: 1 read, 2 write, 4 seek; `max_read` caps what one managed "Read"
 delivers) and wrap them as `_StreamWrapper`.
 """
-import gc
 import io
 import re
 import sys
@@ -29,14 +28,7 @@ CANSEEK_RAISED = ("the operation supported only for seekable inner streams. "
                   "an exception was thrown during 'CanSeek' check")
 
 
-@pytest.fixture(autouse=True)
-def no_leaked_handles():
-    gc.collect()
-    before = standin.live_handles()
-    yield
-    standin.log(False)
-    gc.collect()
-    assert standin.live_handles() == before
+pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
 
 def convert_stream(obj):

@@ -5,7 +5,6 @@ type of a returned object.
 The test module wrapper_probe carries its own runtime over the assembly
 "Tovrin.Testing.Wrappers"; its `Sample` family is shaped as generated classes are.
 """
-import gc
 import re
 
 import pytest
@@ -20,14 +19,7 @@ EXCHANGE_HOST = "Tovrin.WrpGen.Interop.ExchangeHost"
 SAMPLE_HOST = "WrpNs_Tovrin.WrpNs_Testing.WrpNs_Wrappers.WrpCs_Sample_5A3C17E2"
 
 
-@pytest.fixture(autouse=True)
-def no_leaked_handles():
-    gc.collect()
-    before = standin.live_handles()
-    yield
-    standin.log(False)
-    gc.collect()
-    assert standin.live_handles() == before
+pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
 
 def fresh_log():

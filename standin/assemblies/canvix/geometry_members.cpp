@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace tovrin_standin::canvix {
 namespace {
@@ -38,6 +39,37 @@ double fsub(double a, double b) { return static_cast<float>(static_cast<float>(a
 std::int32_t to_int(double value) { return static_cast<std::int32_t>(value); }
 // Rounding to nearest, ties to even, as the managed default is.
 std::int32_t round_even(double value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
+std::int32_t ceil_int(double v) { return to_int(std::ceil(v)); }
+
+// A floating record's fields in order, for the call log and the conversions below.
+auto fields(const PointFRec& v) { return std::make_tuple(v.x, v.y); }
+auto fields(const SizeFRec& v) { return std::make_tuple(v.width, v.height); }
+auto fields(const RectFRec& v) { return std::make_tuple(v.x, v.y, v.width, v.height); }
+
+// Ceiling, Truncate and Round of Point, Size and Rectangle: the integer
+// record from the floating one, every field through Convert.
+template <std::int32_t (*Convert)(double), class F, class I>
+void from_floats(const char* wrapper, const char* method, const F* v, I* out) {
+    auto logged = std::tuple_cat(std::make_tuple(wrapper, method), fields(*v), std::make_tuple(first_word(out)));
+    if (std::apply([](const auto&... args) { return enter(args...); }, logged).raised) return;
+    *out = std::apply([](auto... field) { return I{Convert(field)...}; }, fields(*v));
+}
+
+// A two-field record's fields in order.
+auto both(const PointRec& v) { return std::make_tuple(v.x, v.y); }
+auto both(const PointFRec& v) { return std::make_tuple(v.x, v.y); }
+auto both(const SizeRec& v) { return std::make_tuple(v.width, v.height); }
+auto both(const SizeFRec& v) { return std::make_tuple(v.width, v.height); }
+
+// Add and Subtract of points and sizes: a point moved by a size, or two sizes
+// combined, field by field through Op.
+template <class A, class B, class Out, class Op>
+void combine(const char* wrapper, const char* method, const A* a, const B* b, Out* out, Op op) {
+    auto [a1, a2] = both(*a);
+    auto [b1, b2] = both(*b);
+    if (enter(wrapper, method, a1, a2, b1, b2, first_word(out)).raised) return;
+    *out = Out{op(a1, b1), op(a2, b2)};
+}
 
 // ---- Point ---------------------------------------------------------------------------
 
@@ -50,25 +82,14 @@ void Point_Offset1(PointRec* p, const PointRec* q) {
     *p = PointRec{wrap_add(p->x, q->x), wrap_add(p->y, q->y)};
 }
 void Point_Add(const PointRec* p, const SizeRec* s, PointRec* out) {
-    if (enter(kPoint, "call_000_Add", p->x, p->y, s->width, s->height, first_word(out)).raised) return;
-    *out = PointRec{wrap_add(p->x, s->width), wrap_add(p->y, s->height)};
+    combine(kPoint, "call_000_Add", p, s, out, &wrap_add);
 }
 void Point_Subtract(const PointRec* p, const SizeRec* s, PointRec* out) {
-    if (enter(kPoint, "call_000_Subtract", p->x, p->y, s->width, s->height, first_word(out)).raised) return;
-    *out = PointRec{wrap_sub(p->x, s->width), wrap_sub(p->y, s->height)};
+    combine(kPoint, "call_000_Subtract", p, s, out, &wrap_sub);
 }
-void Point_Ceiling(const PointFRec* v, PointRec* out) {
-    if (enter(kPoint, "call_000_Ceiling", v->x, v->y, first_word(out)).raised) return;
-    *out = PointRec{to_int(std::ceil(v->x)), to_int(std::ceil(v->y))};
-}
-void Point_Truncate(const PointFRec* v, PointRec* out) {
-    if (enter(kPoint, "call_000_Truncate", v->x, v->y, first_word(out)).raised) return;
-    *out = PointRec{to_int(v->x), to_int(v->y)};
-}
-void Point_Round(const PointFRec* v, PointRec* out) {
-    if (enter(kPoint, "call_000_Round", v->x, v->y, first_word(out)).raised) return;
-    *out = PointRec{round_even(v->x), round_even(v->y)};
-}
+void Point_Ceiling(const PointFRec* v, PointRec* out) { from_floats<&ceil_int>(kPoint, "call_000_Ceiling", v, out); }
+void Point_Truncate(const PointFRec* v, PointRec* out) { from_floats<&to_int>(kPoint, "call_000_Truncate", v, out); }
+void Point_Round(const PointFRec* v, PointRec* out) { from_floats<&round_even>(kPoint, "call_000_Round", v, out); }
 bool Point_IsEmpty(const PointRec* p) {
     Call call = enter(kPoint, "get_IsEmpty", p->x, p->y);
     return !call.raised && call.result_or<bool>(p->x == 0 && p->y == 0);
@@ -92,20 +113,16 @@ const MemberTable point_members{
 // ---- PointF --------------------------------------------------------------------------
 
 void PointF_Add0(const PointFRec* p, const SizeRec* s, PointFRec* out) {
-    if (enter(kPointF, "call_000_Add", p->x, p->y, s->width, s->height, first_word(out)).raised) return;
-    *out = PointFRec{fadd(p->x, s->width), fadd(p->y, s->height)};
+    combine(kPointF, "call_000_Add", p, s, out, &fadd);
 }
 void PointF_Add1(const PointFRec* p, const SizeFRec* s, PointFRec* out) {
-    if (enter(kPointF, "call_001_Add", p->x, p->y, s->width, s->height, first_word(out)).raised) return;
-    *out = PointFRec{fadd(p->x, s->width), fadd(p->y, s->height)};
+    combine(kPointF, "call_001_Add", p, s, out, &fadd);
 }
 void PointF_Subtract0(const PointFRec* p, const SizeRec* s, PointFRec* out) {
-    if (enter(kPointF, "call_000_Subtract", p->x, p->y, s->width, s->height, first_word(out)).raised) return;
-    *out = PointFRec{fsub(p->x, s->width), fsub(p->y, s->height)};
+    combine(kPointF, "call_000_Subtract", p, s, out, &fsub);
 }
 void PointF_Subtract1(const PointFRec* p, const SizeFRec* s, PointFRec* out) {
-    if (enter(kPointF, "call_001_Subtract", p->x, p->y, s->width, s->height, first_word(out)).raised) return;
-    *out = PointFRec{fsub(p->x, s->width), fsub(p->y, s->height)};
+    combine(kPointF, "call_001_Subtract", p, s, out, &fsub);
 }
 bool PointF_IsEmpty(const PointFRec* p) {
     Call call = enter(kPointF, "get_IsEmpty", p->x, p->y);
@@ -126,25 +143,14 @@ const MemberTable pointf_members{
 // ---- Size ----------------------------------------------------------------------------
 
 void Size_Add(const SizeRec* a, const SizeRec* b, SizeRec* out) {
-    if (enter(kSize, "call_000_Add", a->width, a->height, b->width, b->height, first_word(out)).raised) return;
-    *out = SizeRec{wrap_add(a->width, b->width), wrap_add(a->height, b->height)};
+    combine(kSize, "call_000_Add", a, b, out, &wrap_add);
 }
 void Size_Subtract(const SizeRec* a, const SizeRec* b, SizeRec* out) {
-    if (enter(kSize, "call_000_Subtract", a->width, a->height, b->width, b->height, first_word(out)).raised) return;
-    *out = SizeRec{wrap_sub(a->width, b->width), wrap_sub(a->height, b->height)};
+    combine(kSize, "call_000_Subtract", a, b, out, &wrap_sub);
 }
-void Size_Ceiling(const SizeFRec* v, SizeRec* out) {
-    if (enter(kSize, "call_000_Ceiling", v->width, v->height, first_word(out)).raised) return;
-    *out = SizeRec{to_int(std::ceil(v->width)), to_int(std::ceil(v->height))};
-}
-void Size_Truncate(const SizeFRec* v, SizeRec* out) {
-    if (enter(kSize, "call_000_Truncate", v->width, v->height, first_word(out)).raised) return;
-    *out = SizeRec{to_int(v->width), to_int(v->height)};
-}
-void Size_Round(const SizeFRec* v, SizeRec* out) {
-    if (enter(kSize, "call_000_Round", v->width, v->height, first_word(out)).raised) return;
-    *out = SizeRec{round_even(v->width), round_even(v->height)};
-}
+void Size_Ceiling(const SizeFRec* v, SizeRec* out) { from_floats<&ceil_int>(kSize, "call_000_Ceiling", v, out); }
+void Size_Truncate(const SizeFRec* v, SizeRec* out) { from_floats<&to_int>(kSize, "call_000_Truncate", v, out); }
+void Size_Round(const SizeFRec* v, SizeRec* out) { from_floats<&round_even>(kSize, "call_000_Round", v, out); }
 bool Size_IsEmpty(const SizeRec* s) {
     Call call = enter(kSize, "get_IsEmpty", s->width, s->height);
     return !call.raised && s->width == 0 && s->height == 0;
@@ -166,12 +172,10 @@ const MemberTable size_members{
 // ---- SizeF ---------------------------------------------------------------------------
 
 void SizeF_Add(const SizeFRec* a, const SizeFRec* b, SizeFRec* out) {
-    if (enter(kSizeF, "call_000_Add", a->width, a->height, b->width, b->height, first_word(out)).raised) return;
-    *out = SizeFRec{fadd(a->width, b->width), fadd(a->height, b->height)};
+    combine(kSizeF, "call_000_Add", a, b, out, &fadd);
 }
 void SizeF_Subtract(const SizeFRec* a, const SizeFRec* b, SizeFRec* out) {
-    if (enter(kSizeF, "call_000_Subtract", a->width, a->height, b->width, b->height, first_word(out)).raised) return;
-    *out = SizeFRec{fsub(a->width, b->width), fsub(a->height, b->height)};
+    combine(kSizeF, "call_000_Subtract", a, b, out, &fsub);
 }
 void SizeF_ToPointF(const SizeFRec* s, PointFRec* out) {
     if (enter(kSizeF, "call_000_ToPointF", s->width, s->height, first_word(out)).raised) return;
@@ -315,15 +319,9 @@ struct RectMembers {
 using Rect = RectMembers<RectRec, PointRec, SizeRec, IntMath, &kRect>;
 using RectF = RectMembers<RectFRec, PointFRec, SizeFRec, FloatMath, &kRectF>;
 
-template <std::int32_t (*Convert)(double)>
-void rect_from_f(const char* method, const RectFRec* v, RectRec* out) {
-    if (enter(kRect, method, v->x, v->y, v->width, v->height, first_word(out)).raised) return;
-    *out = RectRec{Convert(v->x), Convert(v->y), Convert(v->width), Convert(v->height)};
-}
-std::int32_t ceil_int(double v) { return to_int(std::ceil(v)); }
-void Rect_Ceiling(const RectFRec* v, RectRec* out) { rect_from_f<&ceil_int>("call_000_Ceiling", v, out); }
-void Rect_Truncate(const RectFRec* v, RectRec* out) { rect_from_f<&to_int>("call_000_Truncate", v, out); }
-void Rect_Round(const RectFRec* v, RectRec* out) { rect_from_f<&round_even>("call_000_Round", v, out); }
+void Rect_Ceiling(const RectFRec* v, RectRec* out) { from_floats<&ceil_int>(kRect, "call_000_Ceiling", v, out); }
+void Rect_Truncate(const RectFRec* v, RectRec* out) { from_floats<&to_int>(kRect, "call_000_Truncate", v, out); }
+void Rect_Round(const RectFRec* v, RectRec* out) { from_floats<&round_even>(kRect, "call_000_Round", v, out); }
 
 #define CANVIX_RECT_MEMBERS(Wrapper, Members)                                                   \
     {Wrapper, "call_000_Contains", reinterpret_cast<void*>(&Members::Contains0)},               \
