@@ -23,7 +23,46 @@ function(tovrin_python_info interpreter out_tag)
 endfunction()
 
 tovrin_python_info("${TOVRIN_PYTHON}" TOVRIN_MAIN_TAG)
+
+# The older interpreters the document module is also built for. By default the
+# pyenv ones of this machine; a machine without them builds for the main one only.
+set(_default_extras "")
+find_program(TOVRIN_PYENV pyenv)
+mark_as_advanced(TOVRIN_PYENV)
+if(TOVRIN_PYENV)
+  foreach(_version IN ITEMS 3.7 3.8 3.9 3.10)
+    execute_process(COMMAND "${TOVRIN_PYENV}" prefix ${_version}
+                    OUTPUT_VARIABLE _prefix RESULT_VARIABLE _rc ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(_rc EQUAL 0 AND EXISTS "${_prefix}/bin/python${_version}")
+      list(APPEND _default_extras "${_prefix}/bin/python${_version}")
+    endif()
+  endforeach()
+endif()
+set(TOVRIN_EXTRA_PYTHONS "${_default_extras}" CACHE STRING
+    "Further Python interpreters (a list of paths) the document module is built for")
+
+# TOVRIN_PYTHON_TAGS: every tag, the document module's. TOVRIN_MODULE_TAGS: the
+# tags the other modules are built for, the main one, and in a test build the
+# extra ones too, because the document module imports them at start-up.
+# TOVRIN_EXTRA_TAGS: the extra ones alone.
 set(TOVRIN_PYTHON_TAGS ${TOVRIN_MAIN_TAG})
+set(TOVRIN_EXTRA_TAGS "")
+foreach(_interpreter IN LISTS TOVRIN_EXTRA_PYTHONS)
+  tovrin_python_info("${_interpreter}" _tag)
+  if(_tag IN_LIST TOVRIN_PYTHON_TAGS)
+    message(FATAL_ERROR "Python ${_interpreter} (${_tag}): an interpreter of that version is already built for")
+  endif()
+  if(NOT EXISTS "${TOVRIN_${_tag}_INCLUDE}/Python.h")
+    message(FATAL_ERROR "Python ${_interpreter} has no headers in ${TOVRIN_${_tag}_INCLUDE}")
+  endif()
+  list(APPEND TOVRIN_PYTHON_TAGS ${_tag})
+  list(APPEND TOVRIN_EXTRA_TAGS ${_tag})
+endforeach()
+set(TOVRIN_MODULE_TAGS ${TOVRIN_MAIN_TAG})
+if(TOVRIN_BUILD_TESTS)
+  list(APPEND TOVRIN_MODULE_TAGS ${TOVRIN_EXTRA_TAGS})
+endif()
+message(STATUS "Python tags: ${TOVRIN_PYTHON_TAGS} (the other modules: ${TOVRIN_MODULE_TAGS})")
 
 # A Python extension module of the package `tovrin`, for one interpreter tag.
 #   tovrin_add_extension(<name> TAG <tag> SOURCES ... [LIBS ...])
