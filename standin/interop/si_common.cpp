@@ -76,7 +76,7 @@ const RuntimeType& define_sequence_type(const std::string& full_name, std::vecto
     return define_type(info);
 }
 
-std::shared_ptr<Sequence> new_sequence(const std::string& type_name, const std::string& spec) {
+std::shared_ptr<Sequence> new_sequence(const std::string& type_name, const std::string& items_text) {
     const RuntimeType* type = find_type(type_name);
     if (!type) {
         raise_managed("System.TypeLoadException", ("Could not load type '" + type_name + "'.").c_str());
@@ -84,9 +84,9 @@ std::shared_ptr<Sequence> new_sequence(const std::string& type_name, const std::
     }
     auto sequence = std::make_shared<Sequence>(*type);
     std::size_t start = 0;
-    while (!spec.empty() && start <= spec.size()) {
-        std::size_t bar = spec.find('|', start);
-        std::string text = spec.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    while (!items_text.empty() && start <= items_text.size()) {
+        std::size_t bar = items_text.find('|', start);
+        std::string text = items_text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
         Value value;
         if (!parse_item(text, &value)) {
             raise_managed("System.FormatException", ("Bad item '" + text + "'.").c_str());

@@ -13,18 +13,18 @@ ARRLIST_HOST = "Tovrin.WrpGen.Interop.SiApiArrayList"
 I = p._wrpgen._interop
 
 ITEMS = [3, "b", 1, None, 7.5, True]
-SPEC = "i:3|s:b|i:1|n|d:7.5|b:1"
+ITEM_TEXT = "i:3|s:b|i:1|n|d:7.5|b:1"
 
 
 pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
 
-def array(spec=SPEC):
-    return p.wrap(I._ArrayWrapper, p.new_sequence("System.Object[]", spec))
+def array(item_text=ITEM_TEXT):
+    return p.wrap(I._ArrayWrapper, p.new_sequence("System.Object[]", item_text))
 
 
-def arrlist(spec=SPEC):
-    return p.wrap(I._ArrListWrapper, p.new_sequence("System.Collections.ArrayList", spec))
+def arrlist(item_text=ITEM_TEXT):
+    return p.wrap(I._ArrListWrapper, p.new_sequence("System.Collections.ArrayList", item_text))
 
 
 def numbers(make, values):

@@ -20,12 +20,12 @@ I = p._wrpgen._interop
 pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
 
-def colbase(spec="i:1|i:2|i:3|i:4"):
-    return p.wrap(I._ColBaseWrapper, p.new_sequence(SAMPLE, spec))
+def colbase(item_text="i:1|i:2|i:3|i:4"):
+    return p.wrap(I._ColBaseWrapper, p.new_sequence(SAMPLE, item_text))
 
 
-def rocolbase(spec="i:1|i:2|i:3"):
-    return p.wrap(I._RoColBaseWrapper, p.new_sequence(RO_SAMPLE, spec))
+def rocolbase(item_text="i:1|i:2|i:3"):
+    return p.wrap(I._RoColBaseWrapper, p.new_sequence(RO_SAMPLE, item_text))
 
 
 def logged():

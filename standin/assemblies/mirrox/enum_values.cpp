@@ -28,9 +28,9 @@ void fill_values(void* type_handle, PyCollectionArg* out) {
     }
     std::string name = e->type->full_name() + "[]";
     define_sequence_type(name, {"System.Collections.IList", "System.Collections.ICollection"});
-    std::string spec;
-    for (const auto& member : e->members) spec += (spec.empty() ? "i:" : "|i:") + std::to_string(member.second);
-    auto values = new_sequence(name, spec);
+    std::string items_text;
+    for (const auto& member : e->members) items_text += (items_text.empty() ? "i:" : "|i:") + std::to_string(member.second);
+    auto values = new_sequence(name, items_text);
     if (!values) return;
     out->kind = 0;
     out->value = new_handle(values);

@@ -52,11 +52,11 @@ public:
 const RuntimeType& define_sequence_type(const std::string& full_name, std::vector<std::string> interfaces = {});
 
 // A new collection of the named (already defined) type holding the items of
-// `spec`: items separated by '|', each "i:<integer>", "d:<double>",
+// `items_text`: items separated by '|', each "i:<integer>", "d:<double>",
 // "b:0"/"b:1", "s:<text>", "n" (null) or "o:<type name>" (a new object of
-// that type). Null with a managed exception for a malformed spec or an
+// that type). Null with a managed exception for a malformed items_text or an
 // unknown type.
-std::shared_ptr<Sequence> new_sequence(const std::string& type_name, const std::string& spec);
+std::shared_ptr<Sequence> new_sequence(const std::string& type_name, const std::string& items_text);
 
 // A new reference to the Python value of a managed value, built through the
 // module's callbacks; null when building failed (the Python error pending) or
