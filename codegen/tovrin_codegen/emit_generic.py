@@ -8,7 +8,7 @@ from __future__ import annotations
 import re
 from dataclasses import dataclass
 
-from .emit_native import HEADER, INTEROP_KINDS, decl_header
+from .emit_native import HEADER, INTEROP_KINDS, decl_header, host_class
 from .model import Module
 
 # Binding order of an array host with a Python type; "E" stands for the
@@ -131,35 +131,7 @@ def managed_type(eid: str, family: str = "Array") -> str:
 
 def _host_class(name: str, managed: str, dels) -> str:
     """A generated delegate host: binds in order, stops at the first failure."""
-    slots = "\n".join("    %s (*m_%s)(%s) = nullptr;" % (r, n, ", ".join(p)) for n, r, p in dels)
-    fwd = "\n".join("    %s %s(%s) const { return m_%s(%s); }" % (
-        r, n, ", ".join("%s a%d" % (p, i) for i, p in enumerate(ps)), n, ", ".join("a%d" % i for i in range(len(ps))))
-        for n, r, ps in dels)
-    binds = "\n".join('        binder.bind("%s", m_%s);' % (n, n) for n, _, _ in dels)
-    return """class %(name)s {
-public:
-    static const %(name)s* get_instance() {
-        static const %(name)s instance;
-        return &instance;
-    }
-    bool is_not_valid() const { return m_not_valid; }
-    const std::string& error_msg() const { return m_error_msg; }
-%(fwd)s
-
-private:
-    %(name)s() : m_assembly_name(ExchangeHost::get_instance()->get_assembly_name()) {
-        DelegateBinder binder(m_assembly_name, "%(managed)s");
-%(binds)s
-        m_not_valid = !binder.ok();
-        m_error_msg = binder.take_error_msg();
-    }
-
-    const char* m_assembly_name;
-    bool m_not_valid = false;
-    std::string m_error_msg;
-%(slots)s
-};
-""" % dict(name=name, managed=managed, fwd=fwd, binds=binds, slots=slots)
+    return host_class(name, managed, dels)
 
 
 def _element_code(module: Module, element: str) -> dict:
