@@ -25,8 +25,8 @@ def render(module):
     for t in module.types:
         files["PyH_%s_%s.h" % (t.host, t.name)] = emit_native.host_header(module, t)
         files["PyT_%s_%s.cpp" % (t.host, t.name)] = emit_native.type_source(module, t)
-    for element, eid in module.arrays:
-        files["generic/pygn_array_%s.cpp" % eid] = emit_generic.array_source(module, element, eid)
+    for g in module.generic_elements():
+        files["generic/pygn_%s.cpp" % g.eid] = emit_generic.generic_source(module, g)
     files.update(emit_enum.render(module))
     return files
 

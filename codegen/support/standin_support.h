@@ -4,6 +4,9 @@
 // members and by the hand-written behaviour of an assembly.
 #pragma once
 
+#include <string>
+#include <type_traits>
+
 #include "tovrin_standin/interop.h"
 #include "tovrin_standin/object_model.h"
 
@@ -134,5 +137,13 @@ struct CastMembers {
         return scripted(call, 1, out);
     }
 };
+
+// A member whose managed behaviour the stand-in does not model yet: it is
+// bound like any other and answers with a managed NotSupportedException.
+template <const char* const* Host, class R, class... A>
+R not_modelled(A...) noexcept {
+    raise_managed("System.NotSupportedException", (std::string(*Host) + ": not modelled by the stand-in.").c_str());
+    if constexpr (!std::is_void_v<R>) return R{};
+}
 
 }  // namespace tovrin_standin::generated

@@ -36,6 +36,48 @@ CONVERTER_ONLY = [("btp_IsAssignable", "int32_t", ["void*"])]
 # The enumerable that gives an array its iteration slot, and the enumerator
 # behind the iterator type (an interface-like kind: its casts take records).
 ITERABLE_DELEGATES = [("GetEnumerator", "int32_t", ["void*", "PyObjectOutArg*"])]
+# The list, collection, read-only list and read-only collection hosts of the
+# generic sequences ("H": an element handle; the read-only list's elements
+# cross as collection records).
+LIST_DELEGATES = [
+    ("SqGetItem", "int32_t", ["void*", "int32_t", "void**"]),
+    ("SqGetItemNoCheck", "void*", ["void*", "int32_t"]),
+    ("SqSetItem", "int32_t", ["void*", "int32_t", "void*"]),
+    ("SqSetItemNoChek", "void", ["void*", "int32_t", "void*"]),
+    ("Insert", "void", ["void*", "int32_t", "void*"]),
+    ("RemoveAt", "int32_t", ["void*", "int32_t"]),
+    ("Pop", "int32_t", ["void*", "int32_t", "int32_t", "void**"]),
+    ("SqInplaceConcat", "int32_t", ["void*", "const VariantArg*"]),
+    ("SqInplaceRepeat", "void", ["void*", "int32_t"]),
+    ("MpSetItems", "int32_t", ["void*", "const VariantArg*", "int32_t", "int32_t", "int32_t"]),
+    ("MpRemoveItems", "void", ["void*", "int32_t", "int32_t", "int32_t"]),
+    ("Reverse", "void", ["void*"]),
+    ("Sort", "void", ["void*", "int32_t"]),
+    ("IndexBy", "int32_t", ["void*", "int32_t", "int32_t", "int32_t", "int32_t", "void*"]),
+    ("CountOf", "int32_t", ["void*", "void*"]),
+]
+COL_DELEGATES = [
+    ("SqLength", "int32_t", ["void*"]),
+    ("Add", "void", ["void*", "void*"]),
+    ("Remove", "int32_t", ["void*", "void*"]),
+    ("Clear", "void", ["void*"]),
+    ("SqInplaceConcat", "int32_t", ["void*", "const VariantArg*"]),
+    ("SqInplaceRepeat", "void", ["void*", "int32_t"]),
+    ("SqContains", "int32_t", ["void*", "void*"]),
+    ("CountOf", "int32_t", ["void*", "void*"]),
+]
+ROLIST_DELEGATES = [
+    ("SqGetItem", "int32_t", ["void*", "int32_t", "PyCollectionArg*"]),
+    ("SqGetItemNoCheck", "void", ["void*", "int32_t", "PyCollectionArg*"]),
+    ("SqContains", "int32_t", ["void*", "const VariantArg*"]),
+    ("IndexBy", "int32_t", ["void*", "int32_t", "int32_t", "int32_t", "int32_t", "const VariantArg*"]),
+    ("CountOf", "int32_t", ["void*", "const VariantArg*"]),
+]
+ROCOL_DELEGATES = [
+    ("SqLength", "int32_t", ["void*"]),
+    ("SqContains", "int32_t", ["void*", "const VariantArg*"]),
+    ("CountOf", "int32_t", ["void*", "const VariantArg*"]),
+]
 ITER_DELEGATES = [
     ("MoveNext", "int32_t", ["void*", "void**"]),
     ("btp_TypeOf", "int32_t", ["void**"]),
@@ -43,6 +85,18 @@ ITER_DELEGATES = [
     ("btp_CastAs", "int32_t", ["const VariantArg*", "void**"]),
     ("btp_IsAssignable", "int32_t", ["const VariantArg*"]),
 ]
+
+# The cast members of the interface-like generic types: they take records.
+VARIANT_CASTS = ITER_DELEGATES[1:]
+LIST_DELEGATES += VARIANT_CASTS
+ROLIST_DELEGATES += VARIANT_CASTS
+
+
+def iterable_delegates(module: Module, eid: str) -> list:
+    """The string iterable type's enumerable also answers its cast members."""
+    g = module.generic(eid)
+    return ITERABLE_DELEGATES + (VARIANT_CASTS if g is not None and g.has("string_iterable") else [])
+
 
 # The element parameter per element kind, module side and stand-in side.
 ELEMENT_PARAMS = {"str": ("const PyStringArg*", "const StringArg*")}
@@ -76,9 +130,44 @@ def typed_arrays(module: Module) -> list:
     return [(element, eid) for element, eid in module.arrays if has_python_type(module, element)]
 
 
+def _piece(module: Module, element: str, piece: str) -> bool:
+    g = next((g for g in module.generic_elements() if g.element == element), None)
+    return g is not None and g.has(piece)
+
+
+# The interop kinds the enumerable-like generic types are marked with.
+ITERABLE_MARK = ("wrpPye_tyds_IterableWrapper",)
+_GENERIC_KINDS = {
+    "_IterableWrapper_": ("iterable", ITERABLE_MARK),
+    "_ArrayWrapper_": ("array", LIST_INTERFACES),
+    "_IterWrapper_": ("iter", ITER_ADDITIONAL),
+    "_IListWrapper_": ("ilist", ITERABLE_MARK),
+    "_IReadOnlyListWrapper_": ("rolist", ITERABLE_MARK),
+}
+
+
+def _ordered_generic_types(module: Module) -> list:
+    out = []
+    for attribute in module.generic_order:
+        prefix, eid = attribute.rsplit("_", 1)
+        stem, marks = _GENERIC_KINDS[prefix + "_"]
+        marks = tuple(marks)
+        g = module.generic(eid)
+        # The string array is also marked with the string iterable type.
+        if stem == "array" and g is not None and g.has("string_iterable"):
+            marks += ("wrpPygn_tyds_iterable_%s" % eid,)
+        implicit = ITER_IMPLICIT if stem == "iter" else marks
+        out.append(GenericType("wrpPygn_tyds_%s_%s" % (stem, eid), attribute, "wrpPygn_tyfl_%s_%s" % (stem, eid),
+                               marks, implicit))
+    return out
+
+
 def generic_types(module: Module) -> list:
     """The Python types of `_generic`, in the order the builder takes them:
-    the arrays, then the iterators over their elements."""
+    as the module states it, else the arrays, then the iterators over their
+    elements."""
+    if module.generic_order:
+        return _ordered_generic_types(module)
     out = [GenericType("wrpPygn_tyds_array_%s" % eid, "_ArrayWrapper_%s" % eid, "wrpPygn_tyfl_array_%s" % eid,
                        LIST_INTERFACES, LIST_INTERFACES) for _, eid in typed_arrays(module)]
     out += [GenericType("wrpPygn_tyds_iter_%s" % eid, "_IterWrapper_%s" % eid, "wrpPygn_tyfl_iter_%s" % eid,
@@ -86,21 +175,37 @@ def generic_types(module: Module) -> list:
     return out
 
 
-def declarations(module: Module, element: str, eid: str) -> list:
-    """What the module's shared header declares of the instantiations of `element`."""
-    lines = ["int wrpPygn_conv_py_to_clr_array_%s(PyObject* object, VariantArg* target) noexcept;" % eid]
-    if has_python_type(module, element):
+def declarations(module: Module, g) -> list:
+    """What the module's shared header declares of the instantiations of one
+    element."""
+    eid, lines = g.eid, []
+    if g.has("array") or g.has("args"):
+        lines.append("int wrpPygn_conv_py_to_clr_array_%s(PyObject* object, VariantArg* target) noexcept;" % eid)
+    if g.has("array"):
         lines += ["extern PyTypeObject wrpPygn_tyds_array_%s;" % eid, "void wrpPygn_tyfl_array_%s();" % eid,
-                  "extern PyTypeObject wrpPygn_tyds_iter_%s;" % eid, "void wrpPygn_tyfl_iter_%s();" % eid,
-                  "bool wrpPygn_is_not_valid_iterable_%s(std::string& message);" % eid,
                   "bool wrpPygn_is_not_valid_array_%s(std::string& message);" % eid]
-        if has_element_code(module, element):
+    if g.has("iterable"):
+        lines += ["extern PyTypeObject wrpPygn_tyds_iter_%s;" % eid, "void wrpPygn_tyfl_iter_%s();" % eid,
+                  "bool wrpPygn_is_not_valid_iterable_%s(std::string& message);" % eid]
+        if has_element_code(module, g.element):
             lines.append("PyObject* wrpPygn_bltp_iterable_%s_iter(PyObject* object) noexcept;" % eid)
+    for piece, stem in (("list", "ilist"), ("ro_list", "rolist"), ("string_iterable", "iterable")):
+        if g.has(piece):
+            lines += ["extern PyTypeObject wrpPygn_tyds_%s_%s;" % (stem, eid), "void wrpPygn_tyfl_%s_%s();" % (stem, eid)]
     return lines
 
 
 def has_python_type(module: Module, element: str) -> bool:
-    return element != "Object"
+    """Whether the array of `element` has a Python type (else only its
+    argument converter)."""
+    return _piece(module, element, "array")
+
+
+def has_iteration(module: Module, eid: str) -> bool:
+    """Whether the enumerable of `eid` lends a working iteration slot: its
+    element conversion exists."""
+    g = module.generic(eid)
+    return g is not None and g.has("iterable") and has_element_code(module, g.element)
 
 
 def has_element_code(module: Module, element: str) -> bool:
@@ -109,7 +214,8 @@ def has_element_code(module: Module, element: str) -> bool:
     their type, validity and cast protocol; until their element conversions
     exist they keep the untyped sequence protocol of the interop array they
     derive from, and their iterators have no element step."""
-    return element == "str" or module.find(element) is not None
+    t = module.find(element)
+    return element == "str" or (t is not None and t.kind in ("class", "abstract"))
 
 
 _FULL_SECTION = re.compile(r"^[ \t]*// \[full\]\n(.*?)^[ \t]*// \[/full\]\n", re.S | re.M)
@@ -214,19 +320,7 @@ using Host = PyHost_gn_Array_%(eid)s;
 const Host* host() { return Host::get_instance(); }
 """ % dict(decl=decl_header(module), eid=eid, host=_host_class("PyHost_gn_Array_%s" % eid, managed_type(eid), dels))
     if typed:
-        text += """
-%(iterable)s
-%(iter)s
-using IterableHost = PyHost_gn_Iterable_%(eid)s;
-using IterHost = PyHost_gn_Iter_%(eid)s;
-
-}  // namespace
-
-bool wrpPygn_is_not_valid_iterable_%(eid)s(std::string& message) {
-    return pyg_host_failed<IterableHost>(message);
-}
-
-namespace {
+        text += "\n" + _enumeration_hosts(module, eid) + """namespace {
 
 // The own host, then the interop array it derives from, then the enumerable
 // that gives it its iteration slot; the first failure decides.
@@ -235,10 +329,7 @@ const PyHostState& state() {
         &pyg_host_failed<Host>, {&wrpPye_is_not_valid_array, &wrpPygn_is_not_valid_iterable_%(eid)s});
     return s;
 }
-""" % dict(eid=eid,
-           iterable=_host_class("PyHost_gn_Iterable_%s" % eid, managed_type(eid, "Enumerable"),
-                                ITERABLE_DELEGATES),
-           iter=_host_class("PyHost_gn_Iter_%s" % eid, managed_type(eid, "Enumerator"), ITER_DELEGATES))
+""" % dict(eid=eid)
     else:
         text += """
 const PyHostState& state() {
@@ -294,21 +385,26 @@ int wrpPygn_conv_py_to_clr_array_%(eid)s(PyObject* object, VariantArg* target) n
         return text
     full = has_element_code(module, element)
     code = _element_code(module, element) if full else dict(convert="", item="", release="", decl="", arg="")
-    text += """
-PyTypeObject wrpPygn_tyds_array_%(eid)s =
-    new_static_type("%(package)s._wrpgen._generic._ArrayWrapper_%(eid)s", sizeof(PyClrObject));
-PyTypeObject wrpPygn_tyds_iter_%(eid)s =
+    values = dict(eid=eid, package=module.package, convert=code["convert"], item=code["item"],
+                  release=code["release"], edecl=code["decl"], earg=code["arg"],
+                  iter_base=("&" + INTEROP_TYPES[module.iterator_base]) if module.iterator_base else "nullptr",
+                  iter_depends=", ".join("&" + INTEROP_KINDS[k][1] for k in module.iterator_depends))
+    pieces = _ITER_RECORD + _ARRAY_PART.replace("// [full]\n", _ELEMENT_HELPERS + "\n// [full]\n", 1)
+    text += (pieces + _ITER_PART + _ARRAY_FILL + _ITER_FILL) % values
+    text += "}  // namespace gen\n}  // namespace tovrin\n"
+    return _select(text, full)
+
+
+# ---- the template pieces of one instantiation file ---------------------------------
+
+# The record of the iterator type (the enumerator's Python side).
+_ITER_RECORD = """PyTypeObject wrpPygn_tyds_iter_%(eid)s =
     new_static_type("%(package)s._wrpgen._generic._IterWrapper_%(eid)s", sizeof(PyClrObject));
+"""
 
-bool wrpPygn_is_not_valid_array_%(eid)s(std::string& message) { return wrpPye_read_host_state(state(), message); }
-
-namespace {
-
-PyObject* wrap(void* handle) noexcept { return fn_conv_clr_clsobj_to_py_clsobj(handle, &wrpPygn_tyds_array_%(eid)s); }
-
-PyObject* tp_new(PyTypeObject* type, PyObject*, PyObject*) noexcept { return pyg_tp_new(type, state()); }
-
-// [full]
+# How an element crosses from the managed side: the wrapper's handle, the item
+# made from an out value and its release on failure ([full] only).
+_ELEMENT_HELPERS = """// [full]
 void* handle_of(PyObject* self) { return reinterpret_cast<PyClrObject*>(self)->handle; }
 
 // ---- the element operations: the shared list algorithms over this host ------------
@@ -319,6 +415,24 @@ void* handle_of(PyObject* self) { return reinterpret_cast<PyClrObject*>(self)->h
 PyObject* item_of(void* out) noexcept { return %(item)s; }
 void release_item(void* out) noexcept { %(release)s; }
 
+// [/full]
+"""
+
+# The array type: its sequence protocol over the shared list algorithms, its
+# cast protocol and method table.
+_ARRAY_PART = """
+PyTypeObject wrpPygn_tyds_array_%(eid)s =
+    new_static_type("%(package)s._wrpgen._generic._ArrayWrapper_%(eid)s", sizeof(PyClrObject));
+
+bool wrpPygn_is_not_valid_array_%(eid)s(std::string& message) { return wrpPye_read_host_state(state(), message); }
+
+namespace {
+
+PyObject* wrap(void* handle) noexcept { return fn_conv_clr_clsobj_to_py_clsobj(handle, &wrpPygn_tyds_array_%(eid)s); }
+
+PyObject* tp_new(PyTypeObject* type, PyObject*, PyObject*) noexcept { return pyg_tp_new(type, state()); }
+
+// [full]
 int32_t ops_sq_length(void* h) { return host()->SqLength(h); }
 int32_t ops_sq_getitem(void* h, int32_t i, PyObject** item) {
     void* out = nullptr;
@@ -485,7 +599,10 @@ PyMethodDef methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-// ---- the iterator over the elements ----------------------------------------------
+"""
+
+# The iterator type and the iteration slot the enumerable lends.
+_ITER_PART = """// ---- the iterator over the elements ----------------------------------------------
 
 const IterHost* iter_host() { return IterHost::get_instance(); }
 
@@ -547,7 +664,9 @@ PyObject* wrpPygn_bltp_iterable_%(eid)s_iter(PyObject* object) noexcept {
 }
 // [/full]
 
-void wrpPygn_tyfl_array_%(eid)s() {
+"""
+
+_ARRAY_FILL = """void wrpPygn_tyfl_array_%(eid)s() {
     PyTypeObject& type = wrpPygn_tyds_array_%(eid)s;
     type.tp_base = &wrpPye_tyds_ArrayWrapper;
     type.tp_dealloc = wrapClrObject_tp_dealloc;
@@ -565,7 +684,9 @@ void wrpPygn_tyfl_array_%(eid)s() {
     type.tp_new = tp_new;
 }
 
-void wrpPygn_tyfl_iter_%(eid)s() {
+"""
+
+_ITER_FILL = """void wrpPygn_tyfl_iter_%(eid)s() {
     PyTypeObject& type = wrpPygn_tyds_iter_%(eid)s;
     type.tp_base = %(iter_base)s;
     type.tp_dealloc = wrapClrObject_tp_dealloc;
@@ -581,24 +702,158 @@ void wrpPygn_tyfl_iter_%(eid)s() {
     type.tp_new = iter_tp_new;
 }
 
-}  // namespace gen
-}  // namespace tovrin
-""" % dict(eid=eid, package=module.package, convert=code["convert"], item=code["item"],
-           release=code["release"], edecl=code["decl"], earg=code["arg"],
-           iter_base=("&" + INTEROP_TYPES[module.iterator_base]) if module.iterator_base else "nullptr",
-           iter_depends=", ".join("&" + INTEROP_KINDS[k][1] for k in module.iterator_depends))
-    return _select(text, full)
+"""
+
+
+def _prelude(module: Module) -> str:
+    return HEADER % ("api/%s/module.yaml" % module.word) + """#include "%s"
+
+#include "host/delegate_host.h"
+#include "host/exchange_host.h"
+#include "runtime/py_common_wrappers.h"
+#include "runtime/py_idisposable_conv.h"
+#include "runtime/py_interop_wrappers.h"
+#include "runtime/py_iter_conv.h"
+
+namespace tovrin {
+namespace gen {
+""" % decl_header(module)
+
+
+def _enumeration_hosts(module: Module, eid: str) -> str:
+    """The enumerable and enumerator hosts of an element, closing the
+    anonymous namespace they open in, and the enumerable's validity query."""
+    return """%(iterable)s
+%(iter)s
+using IterableHost = PyHost_gn_Iterable_%(eid)s;
+using IterHost = PyHost_gn_Iter_%(eid)s;
+
+}  // namespace
+
+bool wrpPygn_is_not_valid_iterable_%(eid)s(std::string& message) {
+    return pyg_host_failed<IterableHost>(message);
+}
+
+""" % dict(eid=eid, iterable=_host_class("PyHost_gn_Iterable_%s" % eid, managed_type(eid, "Enumerable"),
+                                         iterable_delegates(module, eid)),
+           iter=_host_class("PyHost_gn_Iter_%s" % eid, managed_type(eid, "Enumerator"), ITER_DELEGATES))
+
+
+def iterable_source(module: Module, g) -> str:
+    """An element with an enumerable and an iterator type but no array."""
+    eid, full = g.eid, has_element_code(module, g.element)
+    code = _element_code(module, g.element) if full else dict(item="", release="")
+    text = _prelude(module) + "namespace {\n\n" + _enumeration_hosts(module, eid)
+    values = dict(eid=eid, package=module.package, convert="", item=code["item"], release=code["release"],
+                  iter_base=("&" + INTEROP_TYPES[module.iterator_base]) if module.iterator_base else "nullptr",
+                  iter_depends=", ".join("&" + INTEROP_KINDS[k][1] for k in module.iterator_depends))
+    text += (_ITER_RECORD + "\nnamespace {\n\n" + _ELEMENT_HELPERS + "\n" + _ITER_PART + _ITER_FILL) % values
+    return _select(text, full) + "}  // namespace gen\n}  // namespace tovrin\n"
+
+
+# The sequence types over a generic element: (piece, record stem, attribute
+# prefix, [(host, managed family, delegates)], the host answering the casts).
+_SEQUENCE_TYPES = [
+    ("list", "ilist", "_IListWrapper_", [("IList", "CntList", LIST_DELEGATES), ("ICol", "CntCollection", COL_DELEGATES)]),
+    ("ro_list", "rolist", "_IReadOnlyListWrapper_",
+     [("IRoList", "CntReadOnlyList", ROLIST_DELEGATES), ("IRoCol", "CntReadOnlyCollection", ROCOL_DELEGATES)]),
+    ("string_iterable", "iterable", "_IterableWrapper_", []),
+]
+
+
+def sequence_types_source(module: Module, g) -> str:
+    """The list, read-only list and string iterable types of one element:
+    their hosts, validity (own hosts, then the element's enumerable) and cast
+    protocol; iteration through the element's enumerable."""
+    out = []
+    for piece, stem, prefix, hosts in _SEQUENCE_TYPES:
+        if not g.has(piece):
+            continue
+        v = dict(eid=g.eid, stem=stem, attribute=prefix + g.eid, package=module.package)
+        host_text = "".join(_host_class("PyHost_gn_%s_%s" % (h, g.eid), managed_type(g.eid, fam), d) + "\n"
+                            for h, fam, d in hosts)
+        names = ["PyHost_gn_%s_%s" % (h, g.eid) for h, _, _ in hosts] or ["IterableHost"]
+        rest = ["&pyg_host_failed<%s>" % n for n in names[1:]]
+        if hosts:
+            rest.append("&wrpPygn_is_not_valid_iterable_%s" % g.eid)
+        v.update(hosts=host_text, first=names[0], rest=", ".join(rest),
+                 iter=("\n    type.tp_iter = wrpPygn_bltp_iterable_%s_iter;" % g.eid)
+                 if has_iteration(module, g.eid) else "")
+        out.append("""namespace {
+
+%(hosts)sconst PyHostState& %(stem)s_state() {
+    static const PyHostState s = wrpPye_build_host_state(&pyg_host_failed<%(first)s>, {%(rest)s});
+    return s;
+}
+
+struct %(stem)s_kind {
+    static PyTypeObject* type() { return &wrpPygn_tyds_%(stem)s_%(eid)s; }
+    static const PyHostState& state() { return %(stem)s_state(); }
+    static const %(first)s* host() { return %(first)s::get_instance(); }
+    static constexpr bool kClassLike = false;
+};
+
+TOVRIN_INTEROP_CAST_FUNCTIONS(%(stem)s_%(eid)s, %(stem)s_kind)
+
+PyObject* %(stem)s_tp_new(PyTypeObject* type, PyObject*, PyObject*) noexcept {
+    return pyg_tp_new(type, %(stem)s_state());
+}
+
+PyMethodDef %(stem)s_methods[] = {
+    TOVRIN_INTEROP_CAST_METHODS(%(stem)s_%(eid)s),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+}  // namespace
+
+PyTypeObject wrpPygn_tyds_%(stem)s_%(eid)s =
+    new_static_type("%(package)s._wrpgen._generic.%(attribute)s", sizeof(PyClrObject));
+
+void wrpPygn_tyfl_%(stem)s_%(eid)s() {
+    PyTypeObject& type = wrpPygn_tyds_%(stem)s_%(eid)s;
+    type.tp_dealloc = wrapClrObject_tp_dealloc;
+    type.tp_hash = wrapClrObject_hash;
+    type.tp_richcompare = wrapClrObject_tp_richcompare;%(iter)s
+    type.tp_methods = %(stem)s_methods;
+    type.tp_init = wrapClrObject_tp_init_fault;
+    type.tp_alloc = PyType_GenericAlloc;
+    type.tp_new = %(stem)s_tp_new;
+}
+""" % v)
+    return "\n".join(out)
+
+
+def generic_source(module: Module, g) -> str:
+    """The file of one element identifier: its array, enumerable, iterator and
+    sequence types, as far as it has them."""
+    if g.has("array") or g.has("args"):
+        text = array_source(module, g.element, g.eid)
+    else:
+        text = iterable_source(module, g)
+    extra = sequence_types_source(module, g)
+    if extra:
+        close = "}  // namespace gen\n}  // namespace tovrin\n"
+        text = text[:text.rindex(close)] + "\n" + extra + "\n" + close
+    return text
 
 
 # ---- the stand-in's managed side of the instantiations -----------------------------
 
-STANDIN_ELEMENT_NAMES = {"str": "System.String"}
+STANDIN_ELEMENT_NAMES = {"str": "System.String", "int": "System.Int32", "float": "System.Double",
+                         "datetime": "System.DateTime", "object": "System.Object", "Object": "System.Object",
+                         "Type": "System.Type", "stream": "System.IO.Stream"}
 
 
 def _standin_element_name(module: Module, element: str) -> str:
+    if element.endswith("[]"):
+        return _standin_element_name(module, element[:-2]) + "[]"
     t = module.find(element)
     if t:
         return t.managed_name
+    path, _, name = element.rpartition(".")
+    e = next((e for e in module.enums if e.name == name and e.submodule == path), None)
+    if e is not None:
+        return "%s.%s" % (e.namespace, e.name)
     return dict(module.array_elements).get(element) or STANDIN_ELEMENT_NAMES[element]
 
 
@@ -625,10 +880,52 @@ def _standin_element(element: str) -> dict:
                 less=None)
 
 
+# The enumerable and enumerator of one element over the stand-in's arrays.
+_STANDIN_ENUMERATION = """constexpr const char* kEnumerable_%(eid)s = "%(enumerable)s";
+constexpr const char* kEnumerator_%(eid)s = "%(enumerator)s";
+const RuntimeType& enumerator_%(eid)s() {
+    static const RuntimeType& type = [] () -> const RuntimeType& {
+        TypeInfo info;
+        info.full_name = "System.SZGenericArrayEnumerator`1[%(full)s]";
+        info.interfaces = {"System.Collections.IEnumerator", "System.IDisposable"};
+        return define_type(info);
+    }();
+    return type;
+}
+using EnumeratorCasts_%(eid)s = CastMembers<&enumerator_%(eid)s, &kEnumerator_%(eid)s>;
+
+std::int32_t enumerable_%(eid)s_GetEnumerator(void* handle, PyObjectOutArg* out) noexcept {
+    Call call = enter(kEnumerable_%(eid)s, "GetEnumerator", handle, Opaque{out});
+    if (call.raised) return -1;
+    if (call.has_result && call.result < 0) return static_cast<std::int32_t>(call.result);
+    auto array = array_at(handle);
+    if (!array) return -1;
+    ObjectRef enumerator = std::make_shared<GenericEnumerator>(enumerator_%(eid)s(), array);
+    out->handle = new_handle(enumerator);
+    out->type_key = enumerator->type().key();
+    return 0;
+}
+
+// 0 with the element, 1 at the end, 2 on failure (reported).
+std::int32_t enumerator_%(eid)s_MoveNext(void* handle, void** out) noexcept {
+    Call call = enter(kEnumerator_%(eid)s, "MoveNext", handle, Opaque{out});
+    if (call.raised) return 2;
+    if (call.has_result) return static_cast<std::int32_t>(call.result);
+    auto enumerator = std::dynamic_pointer_cast<GenericEnumerator>(live(handle));
+    if (!enumerator) return 2;
+    auto& items = enumerator->source->items();
+    if (enumerator->index >= items.size()) return 1;
+    if (!hand_out_%(eid)s(items[enumerator->index], out)) return 2;
+    ++enumerator->index;
+    return 0;
+}"""
+
+
 def standin_arrays(module: Module) -> tuple:
     """(text, member lines) of the array, enumerable and enumerator members of
     every instantiation, over the stand-in's managed arrays."""
-    text = [] if not typed_arrays(module) else ["""// ---- generic instantiations ---------------------------------------------------
+    iterables = any(g.has("iterable") for g in module.generic_elements())
+    text = [] if not iterables else ["""// ---- generic instantiations ---------------------------------------------------
 
 namespace {
 
@@ -696,7 +993,7 @@ public:
         raise_managed("System.InvalidOperationException", "Failed to compare two elements in the array.");
         return;
     }"""
-        text.append("""
+        text.append(("""
 namespace {
 
 std::optional<Value> element_value_%(eid)s%(value)s
@@ -810,45 +1107,9 @@ std::int32_t array_%(eid)s_SqContains(void* handle, %(ep)s element) noexcept {
     return 0;
 }
 
-constexpr const char* kEnumerable_%(eid)s = "%(enumerable)s";
-constexpr const char* kEnumerator_%(eid)s = "%(enumerator)s";
-const RuntimeType& enumerator_%(eid)s() {
-    static const RuntimeType& type = [] () -> const RuntimeType& {
-        TypeInfo info;
-        info.full_name = "System.SZGenericArrayEnumerator`1[%(full)s]";
-        info.interfaces = {"System.Collections.IEnumerator", "System.IDisposable"};
-        return define_type(info);
-    }();
-    return type;
-}
-using EnumeratorCasts_%(eid)s = CastMembers<&enumerator_%(eid)s, &kEnumerator_%(eid)s>;
-
-std::int32_t enumerable_%(eid)s_GetEnumerator(void* handle, PyObjectOutArg* out) noexcept {
-    Call call = enter(kEnumerable_%(eid)s, "GetEnumerator", handle, Opaque{out});
-    if (call.raised) return -1;
-    if (call.has_result && call.result < 0) return static_cast<std::int32_t>(call.result);
-    auto array = array_at(handle);
-    if (!array) return -1;
-    ObjectRef enumerator = std::make_shared<GenericEnumerator>(enumerator_%(eid)s(), array);
-    out->handle = new_handle(enumerator);
-    out->type_key = enumerator->type().key();
-    return 0;
-}
-
-// 0 with the element, 1 at the end, 2 on failure (reported).
-std::int32_t enumerator_%(eid)s_MoveNext(void* handle, void** out) noexcept {
-    Call call = enter(kEnumerator_%(eid)s, "MoveNext", handle, Opaque{out});
-    if (call.raised) return 2;
-    if (call.has_result) return static_cast<std::int32_t>(call.result);
-    auto enumerator = std::dynamic_pointer_cast<GenericEnumerator>(live(handle));
-    if (!enumerator) return 2;
-    auto& items = enumerator->source->items();
-    if (enumerator->index >= items.size()) return 1;
-    if (!hand_out_%(eid)s(items[enumerator->index], out)) return 2;
-    ++enumerator->index;
-    return 0;
-}""" % dict(eid=eid, host=host, value=e["value"], out=e["out"], ep=ep, sort=sort_body, full=full,
-            enumerable=managed_type(eid, "Enumerable"), enumerator=managed_type(eid, "Enumerator")))
+""" + _STANDIN_ENUMERATION) % dict(eid=eid, host=host, value=e["value"], out=e["out"], ep=ep, sort=sort_body,
+                                    full=full, enumerable=managed_type(eid, "Enumerable"),
+                                    enumerator=managed_type(eid, "Enumerator")))
         for name, _, _ in ARRAY_DELEGATES:
             if not name.startswith("btp_"):
                 members.append('    {%s, "%s", fn(&array_%s_%s)},' % (host, name, eid, name))
@@ -861,4 +1122,66 @@ std::int32_t enumerator_%(eid)s_MoveNext(void* handle, void** out) noexcept {
         for cast, fnname in (("btp_TypeOf", "TypeOf"), ("btp_CastTo", "CastTo"),
                              ("btp_CastAs", "CastAsVariant"), ("btp_IsAssignable", "IsAssignableVariant")):
             members.append('    {kEnumerator_%s, "%s", fn(&EnumeratorCasts_%s::%s)},' % (eid, cast, eid, fnname))
+    for g in module.generic_elements():
+        if g.has("iterable") and not g.has("array"):
+            _standin_enumeration(module, g, text, members)
+        if g.has("string_iterable"):
+            for cast, fnname in (("btp_TypeOf", "TypeOf"), ("btp_CastTo", "CastTo"),
+                                 ("btp_CastAs", "CastAsVariant"), ("btp_IsAssignable", "IsAssignableVariant")):
+                members.append('    {kEnumerable_%s, "%s", fn(&EnumerableCasts_%s::%s)},' % (g.eid, cast, g.eid, fnname))
+            text.append('const RuntimeType& enumerable_%s() { return define_type({"System.Collections.Generic.'
+                        'IEnumerable`1[%s]", 0, "", {}, false}); }\nusing EnumerableCasts_%s = '
+                        'CastMembers<&enumerable_%s, &kEnumerable_%s>;'
+                        % (g.eid, _standin_element_name(module, g.element), g.eid, g.eid, g.eid))
+        for piece, _, _, hosts in _SEQUENCE_TYPES:
+            if g.has(piece) and hosts:
+                _standin_sequence(module, g, hosts, text, members)
     return "\n".join(text), members
+
+
+def _standin_enumeration(module: Module, g, text: list, members: list) -> None:
+    """An enumerable without an array: its enumerators run over a managed
+    array handed in for it (collections of the object model come later)."""
+    eid = g.eid
+    e = _standin_element(g.element)
+    text.append(("""
+namespace {
+
+bool hand_out_%(eid)s(const Value& item, void** out) {
+    %(out)s
+    return true;
+}
+
+}  // namespace
+
+""" + _STANDIN_ENUMERATION) % dict(eid=eid, out=e["out"], full=_standin_element_name(module, g.element),
+                                    enumerable=managed_type(eid, "Enumerable"),
+                                    enumerator=managed_type(eid, "Enumerator")))
+    members.append('    {kEnumerable_%s, "GetEnumerator", fn(&enumerable_%s_GetEnumerator)},' % (eid, eid))
+    members.append('    {kEnumerator_%s, "MoveNext", fn(&enumerator_%s_MoveNext)},' % (eid, eid))
+    for cast, fnname in (("btp_TypeOf", "TypeOf"), ("btp_CastTo", "CastTo"),
+                         ("btp_CastAs", "CastAsVariant"), ("btp_IsAssignable", "IsAssignableVariant")):
+        members.append('    {kEnumerator_%s, "%s", fn(&EnumeratorCasts_%s::%s)},' % (eid, cast, eid, fnname))
+
+
+def _standin_sequence(module: Module, g, hosts, text: list, members: list) -> None:
+    """The list hosts of one element: every member is bound; the list
+    operations are not modelled yet and raise NotSupportedException."""
+    eid = g.eid
+    first = hosts[0][1]
+    text.append('const RuntimeType& seq_%s_%s() { return define_type({"System.Collections.Generic.List`1[%s]", 0, '
+                '"", {}, false}); }' % (first, eid, _standin_element_name(module, g.element)))
+    for _, family, dels in hosts:
+        host = "k%s_%s" % (family, eid)
+        text.append('constexpr const char* %s = "%s";' % (host, managed_type(eid, family)))
+        if family == first:
+            text.append("using SeqCasts_%s = CastMembers<&seq_%s_%s, &%s>;" % (eid, first, eid, host))
+        for name, ret, params in dels:
+            if name.startswith("btp_"):
+                continue
+            members.append('    {%s, "%s", fn(&not_modelled<&%s, %s>)},'
+                           % (host, name, host, ", ".join([ret] + [p.replace("PyCollectionArg", "PyCollectionArg")
+                                                                  for p in params])))
+    for cast, fnname in (("btp_TypeOf", "TypeOf"), ("btp_CastTo", "CastTo"),
+                         ("btp_CastAs", "CastAsVariant"), ("btp_IsAssignable", "IsAssignableVariant")):
+        members.append('    {k%s_%s, "%s", fn(&SeqCasts_%s::%s)},' % (first, eid, cast, eid, fnname))

@@ -137,13 +137,17 @@ def registration_table(module: Module, submodule: str) -> str:
             if name.startswith("_") and name not in interop:
                 interop.append(name)
         host_mark = "fn_set_stc_type_host_markattr" if t.kind == "structure" else "fn_set_obj_type_host_markattr"
-        outer = "&" + sym(module.find(t.nested_in), "wrpPy_tyds") if t.nested_in else "nullptr"
-        marks = ", ".join("&" + type_record(module, i) for i in t.interfaces)
+        outer = "&" + sym(module.find(t.nested_in, submodule), "wrpPy_tyds") if t.nested_in else "nullptr"
+        marks = ", ".join("&" + type_record(module, i, submodule) for i in t.interfaces)
         rows.append('    {&%s, u"%s", "%s", "%s", &%s, %s, &%s, %s, {%s}},'
                     % (sym(t, "wrpPy_tyds"), t.managed_name, t.name, t.capsule_key, sym(t, "wrpPy_eypi"),
                        ("capsule_%s" % t.name) if t.capsule else "nullptr", host_mark, outer, marks))
+    # A module whose builders state what they ready first readies exactly
+    # that (nothing where a builder states nothing).
+    if module.ready_first_by_module:
+        interop = list(module.ready_first(submodule))
     return ("PyTypeObject* const interop_%s[] = {%s};\n\nconst Registration registrations_%s[] = {\n%s\n    {},\n};\n"
-            % (scope, "".join("&%s, " % type_record(module, i) for i in interop) + "nullptr", scope,
+            % (scope, "".join("&%s, " % type_record(module, i, submodule) for i in interop) + "nullptr", scope,
                "\n".join(rows)))
 
 
@@ -343,6 +347,9 @@ constexpr RefVersion kSweepaReferenced{22, 12, 0, 0};
 // The capsule tables live for the process: importers keep their slots.
 %(capsules)s
 
+// The most interface marks a type carries.
+constexpr int kMaxMarks = 4;
+
 struct Registration {
     PyTypeObject* type;
     const char16_t* managed_name;  // the key of the wrapper-type table
@@ -352,7 +359,7 @@ struct Registration {
     void** capsule;                // null: the type publishes no capsule
     bool (*host_mark)(PyTypeObject*);
     PyTypeObject* outer;           // a nested class lives in its outer class's dictionary
-    PyTypeObject* interfaces[3];   // the interface marks; none: no marks
+    PyTypeObject* interfaces[kMaxMarks];   // the interface marks; none: no marks
 };
 
 struct GenericType {
@@ -360,13 +367,13 @@ struct GenericType {
     const char* attribute;
     void (*fill)();
     // The interop interfaces the type stands for, as the two marks list them.
-    PyTypeObject* additional[3];
-    PyTypeObject* implicit[3];
+    PyTypeObject* additional[kMaxMarks];
+    PyTypeObject* implicit[kMaxMarks];
 };
 
-int count_of(PyTypeObject* const (&types)[3]) {
+int count_of(PyTypeObject* const (&types)[kMaxMarks]) {
     int n = 0;
-    while (n < 3 && types[n] != nullptr) ++n;
+    while (n < kMaxMarks && types[n] != nullptr) ++n;
     return n;
 }
 
@@ -426,11 +433,13 @@ int register_type(PyObject* module, const char* module_name, const Registration&
     }
     int marks = count_of(r.interfaces);
     if (marks > 0) {
-        if (!fn_set_additional_ifcs_markattr(r.type, marks, r.interfaces[0], r.interfaces[1], r.interfaces[2])) {
+        if (!fn_set_additional_ifcs_markattr(r.type, marks, r.interfaces[0], r.interfaces[1], r.interfaces[2],
+                                             r.interfaces[3])) {
             PyShlErr_TypeInitializationInternalError(kCodeAdditionalInterfacesMark, r.type->tp_name);
             return -1;
         }
-        if (!fn_set_implicit_ifcs_markattr(r.type, marks, r.interfaces[0], r.interfaces[1], r.interfaces[2])) {
+        if (!fn_set_implicit_ifcs_markattr(r.type, marks, r.interfaces[0], r.interfaces[1], r.interfaces[2],
+                                             r.interfaces[3])) {
             PyShlErr_TypeInitializationInternalError(kCodeImplicitInterfacesMark, r.type->tp_name);
             return -1;
         }
@@ -502,7 +511,8 @@ PyObject* build_generic_wrappers() {
     if (!module) return PyShlErr_ModuleInitializationInternalError(kCodeCreateModule, definition.m_name);
     for (const GenericType& g : generic_types) {
         if (g.type == nullptr) continue;
-        g.fill();
+        // A sub-module builder may have readied (and so filled) it already.
+        if ((g.type->tp_flags & Py_TPFLAGS_READY) == 0) g.fill();
         if (PyType_Ready(g.type) < 0) return PyShlErr_TypeInitializationInternalError(kCodeReadyType, g.type->tp_name);
     }
     for (const GenericType& g : generic_types) {
@@ -510,12 +520,13 @@ PyObject* build_generic_wrappers() {
         const char* name = g.type->tp_name;
         int additional = count_of(g.additional);
         if (additional > 0 && !fn_set_additional_ifcs_markattr(g.type, additional, g.additional[0], g.additional[1],
-                                                               g.additional[2])) {
+                                                               g.additional[2], g.additional[3])) {
             return PyShlErr_TypeInitializationInternalError(kCodeAdditionalInterfacesMark, name);
         }
         int implicit = count_of(g.implicit);
         if (implicit > 0 &&
-            !fn_set_implicit_ifcs_markattr(g.type, implicit, g.implicit[0], g.implicit[1], g.implicit[2])) {
+            !fn_set_implicit_ifcs_markattr(g.type, implicit, g.implicit[0], g.implicit[1], g.implicit[2],
+                                           g.implicit[3])) {
             return PyShlErr_TypeInitializationInternalError(kCodeImplicitInterfacesMark, name);
         }
         if (!fn_set_obj_type_host_markattr(g.type)) return PyShlErr_TypeInitializationInternalError(kCodeHostMark, name);
@@ -579,7 +590,9 @@ PyObject* tovrin::wrpPygn_mlit_FFFFFFFF_generic_wrappers() noexcept { return tov
 TOVRIN_MODINIT PyInit_%(word)s() { return tovrin::gen::init_module(); }
 """ % dict(decl=decl_header(module), package=module.package, word=w, assembly=module.assembly,
            capsules=capsule_tables(module), root_table=registration_table(module, ""),
-           fills="\n".join("    %s();" % sym(t, "wrpPy_tyfl") for t in module.types),
+           fills="\n".join(["    %s();" % sym(t, "wrpPy_tyfl") for t in module.types] +
+                            ["    %s();" % g.fill for g in emit_generic.generic_types(module)
+                             if any(g.attribute in module.ready_first(s) for s in [""] + [x.path for x in module.submodules])]),
            generic_types=generic_types or "    {nullptr, nullptr, nullptr, {}, {}},", readers=item_readers(module),
            builder=module.builder, enum_include=enum_include, canvix_globals=canvix_value_globals(module),
            ready_values=value_struct_steps(module)[0], register_values=value_struct_steps(module)[1],

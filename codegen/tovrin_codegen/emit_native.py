@@ -50,11 +50,20 @@ INTEROP_KINDS = {
 }
 
 
-def type_record(module: Module, name: str) -> str:
-    """The type record of a model type or an interop kind."""
+# The Python types of `_generic` a class may be marked with, by their prefix.
+GENERIC_TYPE_RECORDS = {"_IterableWrapper_": "wrpPygn_tyds_iterable_", "_ArrayWrapper_": "wrpPygn_tyds_array_",
+                        "_IterWrapper_": "wrpPygn_tyds_iter_", "_IListWrapper_": "wrpPygn_tyds_ilist_",
+                        "_IReadOnlyListWrapper_": "wrpPygn_tyds_rolist_"}
+
+
+def type_record(module: Module, name: str, scope: str = "") -> str:
+    """The type record of a model type, an interop kind or a generic type."""
     if name in INTEROP_KINDS:
         return INTEROP_KINDS[name][0]
-    t = module.find(name)
+    for prefix, record in GENERIC_TYPE_RECORDS.items():
+        if name.startswith(prefix):
+            return record + name[len(prefix):]
+    t = module.find(name, scope)
     if t is None:
         raise ValueError("unknown type '%s'" % name)
     return sym(t, "wrpPy_tyds")
@@ -450,12 +459,25 @@ def _converters(module: Module, t: TypeDef) -> str:
     return text
 
 
+def validity_test(module: Module, name: str, scope: str) -> str:
+    """The validity function of one link of a chain: a model type, a generic
+    iterable ("iterable <id>") or an interop kind."""
+    if name.startswith("iterable "):
+        return "wrpPygn_is_not_valid_iterable_%s" % name.split()[1]
+    if name in INTEROP_KINDS:
+        return INTEROP_KINDS[name][1]
+    return sym(module.find(name, scope), "wrpPy_is_not_valid")
+
+
 def _validity(module: Module, t: TypeDef) -> str:
-    deps = ([t.base] if t.base else []) + list(t.depends)
-    tests = ["%s(s.message)" % sym(module.find(d), "wrpPy_is_not_valid") for d in deps]
-    # Then the interop kinds the class is built on or stands for.
-    kinds_used = set(t.interfaces) | ({t.interop_base} if t.interop_base else set())
-    tests += ["%s(s.message)" % validity for name, (_, validity) in INTEROP_KINDS.items() if name in kinds_used]
+    if t.validity is not None:
+        tests = ["%s(s.message)" % validity_test(module, d, t.submodule) for d in t.validity]
+    else:
+        deps = ([t.base] if t.base else []) + list(t.depends)
+        tests = ["%s(s.message)" % sym(module.find(d, t.submodule), "wrpPy_is_not_valid") for d in deps]
+        # Then the interop kinds the class is built on or stands for.
+        kinds_used = set(t.interfaces) | ({t.interop_base} if t.interop_base else set())
+        tests += ["%s(s.message)" % validity for name, (_, validity) in INTEROP_KINDS.items() if name in kinds_used]
     chain = " ||\n                   ".join(tests)
     dep_text = ("        } else if (%s) {\n            s.not_valid = s.inherited = true;\n" % chain) if tests else ""
     return """const PyHostState& wrpPy_tybm_get_aggregate_host_state() {
@@ -475,6 +497,18 @@ PyObject* wrpPy_tybm_tp_new(PyTypeObject* type, PyObject*, PyObject*) noexcept {
     return pyg_tp_new(type, wrpPy_tybm_get_aggregate_host_state());
 }
 """ % dep_text
+
+
+def iteration_slot(module: Module, t: TypeDef) -> str:
+    """The class's iteration slot: lent by a generic iterable of the module
+    (once its element conversion exists), or the interop enumerable's."""
+    if t.iterable == "builtin":
+        return "\n    type.tp_iter = wrpPye_bltp_iterable_iter;"
+    if t.iterable:
+        from . import emit_generic  # emit_generic builds on this module
+        if emit_generic.has_iteration(module, t.iterable):
+            return "\n    type.tp_iter = wrpPygn_bltp_iterable_%s_iter;" % t.iterable
+    return ""
 
 
 def _flags(m: Method) -> str:
@@ -554,9 +588,10 @@ def type_source(module: Module, t: TypeDef) -> str:
         installs.append('    if (pyg_install_member(owner, "%s", PyShDescr_NewMixedMethod(owner, &wrpPy_mxml_001_%s, '
                         "&wrpPy_mxml_000_%s)) < 0) return -1;" % (st.py_name, st.py_name, inst.py_name))
     parts.append("int %s() {\n%s\n    (void)owner;\n    return 0;\n}\n\n" % (sym(t, "wrpPy_eypi"), "\n".join(installs)))
-    base = "&" + type_record(module, t.base or t.interop_base) if (t.base or t.interop_base) else "nullptr"
+    base = ("&" + type_record(module, t.base or t.interop_base, t.submodule)
+            if (t.base or t.interop_base) else "nullptr")
     parts.append("""void %(fill)s() {
-    PyTypeObject& type = %(tyds)s;
+    PyTypeObject& type = %(tyds)s;%(iter)s
     type.tp_dealloc = %(obj)s_tp_dealloc;
     type.tp_repr = %(obj)s_str;
     type.tp_hash = %(obj)s_hash;
@@ -573,6 +608,7 @@ def type_source(module: Module, t: TypeDef) -> str:
 }  // namespace tovrin
 """ % dict(fill=sym(t, "wrpPy_tyfl"), tyds=sym(t, "wrpPy_tyds"), obj=obj, name=t.name,
            getset=("wrpPy_typd_%s" % t.name) if t.properties else "nullptr", base=base,
+           iter=iteration_slot(module, t),
            init="wrpPy_tybm_tp_init" if t.constructors else "wrapClrObject_tp_init_fault"))
     text = "".join(parts)
     if not t.constructors:
@@ -636,10 +672,10 @@ inline PyObject* Py_NewRef_None() {
         lines.append("int %s();" % sym(t, "wrpPy_eypi"))
         lines.append("void %s();" % sym(t, "wrpPy_tyfl"))
         lines.append("")
-    for element, eid in module.arrays:
-        lines.append("// arrays of %s" % element)
-        from . import emit_generic  # emit_generic builds on this module
-        lines += emit_generic.declarations(module, element, eid)
+    from . import emit_generic  # emit_generic builds on this module
+    for g in module.generic_elements():
+        lines.append("// generic instantiations of %s" % g.element)
+        lines += emit_generic.declarations(module, g)
         lines.append("")
     lines.append("}  // namespace gen\n}  // namespace tovrin\n")
     return "\n".join(lines)

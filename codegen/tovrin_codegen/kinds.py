@@ -117,8 +117,14 @@ def _value_result(kind: str) -> ResultKind:
 
 
 def element_id(module, element: str) -> Optional[str]:
-    """The identifier of the module's array instantiation of `element`."""
-    return dict(module.arrays).get(element)
+    """The identifier of the module's array instantiation of `element`; an
+    element named without its sub-module's path matches when that is
+    unambiguous."""
+    exact = dict(module.arrays).get(element)
+    if exact is not None or "." in element:
+        return exact
+    hits = [eid for e, eid in module.arrays if e.rpartition(".")[2] == element]
+    return hits[0] if len(hits) == 1 else None
 
 
 def is_known(module, kind: str, result: bool) -> bool:

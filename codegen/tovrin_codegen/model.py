@@ -109,6 +109,13 @@ class TypeDef:
     nested_in: Optional[str] = None     # the outer class of a nested class
     interop_base: Optional[str] = None  # an interop kind as the wrapped base
     submodule: str = ""                 # the sub-module that registers the type; "" the root
+    # The iteration slot: the element identifier of the generic iterable that
+    # lends it, "builtin" for the interop enumerable's slot, None for none.
+    iterable: Optional[str] = None
+    # The validity chain after the type's own host, when the model states it:
+    # model types, "iterable <id>" or interop kinds, in order. None: the base,
+    # then `depends`, then the interop kinds among the interfaces.
+    validity: Optional[tuple[str, ...]] = None
 
     @property
     def managed_name(self) -> str:
@@ -168,6 +175,23 @@ class TypeDef:
         get_type = 0 if any(m.py_name == "get_type" for m in self.methods) else 1
         setters = sum(1 for p in self.static_properties if p.writable)
         return len(self.table_methods()) + get_type + setters + casts
+
+
+# The pieces a generic element may have: its enumerable and enumerator
+# (`iterable`; the iterator type `_IterWrapper_<id>`), an array type for results
+# (`array`), an array argument converter (`args`), a list type (`list`), a
+# read-only list type (`ro_list`), the string iterable type (`string_iterable`).
+GENERIC_PIECES = ("iterable", "array", "args", "list", "ro_list", "string_iterable")
+
+
+@dataclass(frozen=True)
+class GenericElement:
+    eid: str
+    element: str            # a model type, a scalar kind, or "<element>[]"
+    pieces: tuple[str, ...]
+
+    def has(self, piece: str) -> bool:
+        return piece in self.pieces
 
 
 @dataclass(frozen=True)
@@ -255,6 +279,12 @@ class Module:
     # check tests after their own host.
     iterator_base: Optional[str] = "_IterWrapper"
     iterator_depends: tuple[str, ...] = ()
+    # The generic instantiations when the module states them per element
+    # identifier, and the order in which `_generic` readies and adds its types.
+    generics: tuple = ()
+    generic_order: tuple[str, ...] = ()
+    # Per (sub-)module path: types its builder readies before its own classes.
+    ready_first_by_module: tuple[tuple[str, tuple[str, ...]], ...] = ()
 
     def wrapper_type_name(self, t) -> str:
         # A module without a wrapper namespace of its own keeps each wrapper
@@ -273,8 +303,36 @@ class Module:
         """The sub-modules a (sub-)module builds and attaches, in order."""
         return [s for s in self.submodules if s.parent == parent]
 
-    def find(self, name: str) -> Optional[TypeDef]:
-        return next((t for t in self.types if t.name == name), None)
+    def find(self, name: str, scope: Optional[str] = None) -> Optional[TypeDef]:
+        """A type by its name: "path.Name" names it by its sub-module's dotted
+        path; a bare name is looked up in `scope` (a sub-module path), then in
+        the root module, then anywhere as long as it is unambiguous."""
+        if "." in name:
+            path, _, bare = name.rpartition(".")
+            if any(s.path == path for s in self.submodules):
+                return next((t for t in self.types if t.name == bare and t.submodule == path and not t.nested_in),
+                            None)
+        named = [t for t in self.types if t.name == name]
+        for where in ([scope] if scope else []) + [""]:
+            hit = [t for t in named if t.submodule == where]
+            if hit:
+                return hit[0]
+        return named[0] if len(named) == 1 else None
+
+    def generic_elements(self) -> list:
+        """The generic instantiations by element identifier. A module that
+        lists only `arrays` has for each an array type with its enumerable and
+        enumerator, `Object` only its argument converter."""
+        if self.generics:
+            return list(self.generics)
+        return [GenericElement(eid, element, ("args",) if element == "Object" else ("iterable", "array", "args"))
+                for element, eid in self.arrays]
+
+    def generic(self, eid: str) -> Optional[GenericElement]:
+        return next((g for g in self.generic_elements() if g.eid == eid), None)
+
+    def ready_first(self, submodule: str) -> tuple:
+        return dict(self.ready_first_by_module).get(submodule, ())
 
 
 # ---- the signature notation --------------------------------------------------
@@ -354,7 +412,7 @@ def _constructors(lines: list, where: str) -> tuple[Constructor, ...]:
 
 _TYPE_KEYS = {"name", "host", "wrapper", "kind", "base", "converter", "cast_source", "capsule",
               "constructors", "methods", "properties", "static_properties", "depends", "expect",
-              "interfaces", "nested_in", "interop_base"}
+              "interfaces", "nested_in", "interop_base", "iterable", "validity"}
 
 
 def _type(raw: dict, namespace: str, source: str, submodule: str = "") -> TypeDef:
@@ -365,8 +423,10 @@ def _type(raw: dict, namespace: str, source: str, submodule: str = "") -> TypeDe
     kind = raw.get("kind", "class")
     default_source = "handle" if kind in ("class", "abstract", "static") else "variant"
     return TypeDef(
-        name=raw["name"], host=str(raw["host"]), wrapper=str(raw["wrapper"]), namespace=namespace,
-        kind=kind, base=raw.get("base"), converter=raw.get("converter", "handle"),
+        name=raw["name"], host=_hex(raw, "host", where), wrapper=_hex(raw, "wrapper", where), namespace=namespace,
+        kind=kind, base=raw.get("base"),
+        # Interfaces and structures pass records (any implementing object, a boxed value).
+        converter=raw.get("converter", "variant" if kind in ("interface", "structure") else "handle"),
         cast_source=raw.get("cast_source", default_source), capsule=bool(raw.get("capsule", False)),
         constructors=_constructors(_lines(raw.get("constructors")), where),
         methods=_methods(_lines(raw.get("methods")), where),
@@ -374,7 +434,9 @@ def _type(raw: dict, namespace: str, source: str, submodule: str = "") -> TypeDe
         static_properties=_properties(_lines(raw.get("static_properties")), True, where),
         depends=tuple(raw.get("depends", [])), expect=dict(raw.get("expect", {})), source=source,
         interfaces=tuple(raw.get("interfaces", []) or []), nested_in=raw.get("nested_in"),
-        interop_base=raw.get("interop_base"), submodule=submodule)
+        interop_base=raw.get("interop_base"), submodule=submodule,
+        iterable=str(raw["iterable"]) if raw.get("iterable") is not None else None,
+        validity=tuple(raw["validity"]) if raw.get("validity") is not None else None)
 
 
 _ENUM_KEYS = {"name", "host", "wrapper", "underlying", "members"}
@@ -392,9 +454,29 @@ def _enum(raw: dict, namespace: str, wrapper_namespace: str, submodule: str, sou
         if not m:
             raise ModelError("%s: cannot read member '%s'" % (where, line))
         members.append((m["py"], m["managed"]))
-    return EnumDef(name=raw["name"], host=str(raw["host"]), wrapper=str(raw["wrapper"]), namespace=namespace,
+    return EnumDef(name=raw["name"], host=_hex(raw, "host", where), wrapper=_hex(raw, "wrapper", where), namespace=namespace,
                    wrapper_namespace=wrapper_namespace, underlying=str(raw.get("underlying", "int32")),
                    members=tuple(members), submodule=submodule, source=source)
+
+
+def _generic(eid: str, text: str) -> GenericElement:
+    """`<element> <piece> ...`, e.g. `Section iterable array`."""
+    words = text.split()
+    if len(words) < 2:
+        raise ModelError("module.yaml: generic %s: an element and its pieces" % eid)
+    unknown = [w for w in words[1:] if w not in GENERIC_PIECES]
+    if unknown:
+        raise ModelError("module.yaml: generic %s: unknown pieces %s" % (eid, unknown))
+    return GenericElement(eid, words[0], tuple(words[1:]))
+
+
+def _hex(raw: dict, key: str, where: str) -> str:
+    """An eight-digit identifier; YAML reads one of digits only as a number
+    (with a leading 0 in octal), so such identifiers must be quoted."""
+    value = raw[key]
+    if not isinstance(value, str):
+        raise ModelError("%s: %s %r is not a string: quote identifiers made of digits only" % (where, key, value))
+    return value
 
 
 def _read(path: Path) -> dict:
@@ -409,7 +491,7 @@ def load(root: Path) -> Module:
     """Reads api/<module>/module.yaml and its namespace files."""
     root = Path(root)
     top = _read(root / "module.yaml")
-    types, enums, submodules = [], [], []
+    types, enums, submodules, ready_first = [], [], [], []
     for ns in top["namespaces"]:
         path = root / ("%s.yaml" % ns)
         raw = _read(path)
@@ -428,6 +510,8 @@ def load(root: Path) -> Module:
             submodules.append(sub)
             submodule = sub.path
         types += [_type(t, ns, path.name, submodule) for t in raw.get("types", []) or []]
+        if raw.get("ready_first"):
+            ready_first.append((submodule, tuple(str(n) for n in raw["ready_first"])))
         wrapper_ns = raw.get("wrapper_namespace") or top.get("wrapper_namespace") or ns
         enums += [_enum(e, ns, wrapper_ns, submodule, path.name) for e in raw.get("enums", []) or []]
     paths = [s.path for s in submodules]
@@ -440,6 +524,12 @@ def load(root: Path) -> Module:
             raise ModelError("module.yaml: submodules %s do not match the namespace files %s"
                              % (order, sorted(by_name)))
         submodules = [by_name[n] for n in order]
+    generics = tuple(_generic(str(eid), str(text)) for eid, text in (top.get("generics") or {}).items())
+    arrays = [(str(k), str(v)) for k, v in top.get("arrays", {}).items()]
+    if generics:
+        if arrays:
+            raise ModelError("module.yaml: `arrays` and `generics` exclude each other")
+        arrays = [(g.element, g.eid) for g in generics if g.has("array") or g.has("args")]
     return Module(package=top["module"], word=top["word"], builder=str(top["builder"]),
                   assembly=top["assembly"], wrapper_namespace=top.get("wrapper_namespace", ""),
                   enums=tuple(enums), submodules=tuple(submodules),
@@ -449,8 +539,10 @@ def load(root: Path) -> Module:
                   value_structs=bool(top.get("value_structs", False)),
                   version=tuple(top["version"]), threshold=tuple(top["threshold"]),
                   types=tuple(types), root=root, btpobj_declared=top.get("btpobj_declared", "Object"),
-                  arrays=tuple((str(k), str(v)) for k, v in top.get("arrays", {}).items()),
+                  arrays=tuple(arrays),
                   item_readers=tuple((str(k), str(v)) for k, v in top.get("item_readers", {}).items()),
                   array_elements=tuple((str(k), str(v)) for k, v in top.get("array_elements", {}).items()),
                   iterator_base=top.get("iterators", {}).get("base", "_IterWrapper"),
-                  iterator_depends=tuple(top.get("iterators", {}).get("depends", [])))
+                  iterator_depends=tuple(top.get("iterators", {}).get("depends", [])),
+                  ready_first_by_module=tuple(ready_first), generics=generics,
+                  generic_order=tuple(str(n) for n in top.get("generic_order", []) or []))

@@ -18,9 +18,14 @@ def _unique(values, what, where, errors):
         seen.add(v)
 
 
+def generic_known(module: Module, eid: str, piece: str) -> bool:
+    """Whether the module has the generic instantiation `piece` of `eid`."""
+    return any(g.eid == eid and piece in g.pieces for g in module.generic_elements())
+
+
 def validate(module: Module) -> None:
     errors: list[str] = []
-    _unique([t.name for t in module.types], "type name", module.package, errors)
+    _unique([(t.submodule, t.nested_in, t.name) for t in module.types], "type name", module.package, errors)
     _unique([t.host for t in module.types], "host identifier", module.package, errors)
     _unique([t.wrapper for t in module.types], "wrapper-type suffix", module.package, errors)
     if not _HEX8.match(module.builder):
@@ -41,8 +46,19 @@ def validate(module: Module) -> None:
         if t.converter not in CONVERTERS:
             errors.append("%s: unknown converter '%s'" % (where, t.converter))
         for name in ((t.base,) if t.base else ()) + t.depends:
-            if module.find(name) is None:
+            if module.find(name, t.submodule) is None:
                 errors.append("%s: unknown type '%s'" % (where, name))
+        for name in t.interfaces:
+            if not name.startswith("_") and module.find(name, t.submodule) is None:
+                errors.append("%s: unknown interface '%s'" % (where, name))
+        for name in t.validity or ():
+            if name.startswith("iterable "):
+                if not generic_known(module, name.split()[1], "iterable"):
+                    errors.append("%s: no generic iterable '%s'" % (where, name.split()[1]))
+            elif not name.startswith("_") and module.find(name, t.submodule) is None:
+                errors.append("%s: unknown type '%s' in the validity chain" % (where, name))
+        if t.iterable and t.iterable != "builtin" and not generic_known(module, t.iterable, "iterable"):
+            errors.append("%s: no generic iterable '%s'" % (where, t.iterable))
         if t.constructors and t.kind in ("abstract", "interface", "static"):
             errors.append("%s: a %s type has no constructors" % (where, t.kind))
         _unique(t.delegates(), "delegate", where, errors)

@@ -15,6 +15,7 @@ import standin  # noqa: E402
 from tovrin_codegen.model import load  # noqa: E402
 
 import tovrin.canvix as canvix  # noqa: E402
+import registered_types  # noqa: E402
 import tovrin.mirrox as mirrox  # noqa: E402
 
 ASSEMBLY = "WrpInterop.Tovrin.Canvix"
@@ -198,13 +199,7 @@ def test_a_managed_exception_fails_the_cast():
 # ---- every registered class ---------------------------------------------------------------
 
 def python_type(t):
-    holder = owner(t.submodule)
-    if t.nested_in:
-        holder = getattr(holder, t.nested_in)
-    return getattr(holder, t.name)
-
-
-CAST_MEMBERS = ("get_type", "_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable")
+    return registered_types.python_type(canvix, t)
 
 
 def test_the_classes_each_builder_registers():
@@ -213,24 +208,15 @@ def test_the_classes_each_builder_registers():
     assert counts == {"": 35, "text": 3, "drawing2d": 14, "printing": 21, "imaging": 16, "design": 1}
 
 
+def mark_type(name, scope):
+    found = MODEL.find(name, scope)
+    return python_type(found) if found else getattr(canvix._wrpgen._interop, name)
+
+
 @pytest.mark.parametrize("t", MODEL.types, ids=lambda t: t.name)
 def test_every_registered_class(t):
-    cls = python_type(t)
+    registered_types.check_registered_class(canvix, MODEL, t, mark_type)
     module = MODEL.python_module(t.submodule)
-    assert cls.__module__ + "." + cls.__qualname__ == "%s.%s" % (module, t.python_path)
-    marks = cls.__dict__
-    assert marks["_tovrin_clr_host"] is (Ellipsis if t.kind == "structure" else None)
-    assert marks["_tovrin_clr_castable_obj"] is None
-    if t.interfaces:
-        expected = {python_type(MODEL.find(i)) if MODEL.find(i) else getattr(canvix._wrpgen._interop, i)
-                    for i in t.interfaces}
-        assert marks["_additional_interfaces"] == marks["_implicit_interfaces"] == expected
-    else:
-        assert "_additional_interfaces" not in marks and "_implicit_interfaces" not in marks
-    for name in CAST_MEMBERS:
-        assert callable(getattr(cls, name))
-    # The host binds the wrapper type of the model: the managed type answers.
-    assert cls._type_of().full_name == t.managed_name
     capsule = "_C_APIT_" + t.capsule_key
     root = getattr(canvix, capsule, None)
     sub = getattr(owner(t.submodule), capsule, None)
@@ -242,10 +228,6 @@ def test_every_registered_class(t):
         assert ("%s.%s" % (module, capsule)) in repr(published)
     if t.nested_in:
         assert not hasattr(owner(t.submodule), t.name)
-    if t.base:
-        assert cls.__base__ is python_type(MODEL.find(t.base))
-    with pytest.raises(TypeError):
-        type("Derived", (cls,), {})
 
 
 @pytest.mark.parametrize("t", [t for t in MODEL.types if not t.constructors][:1] +

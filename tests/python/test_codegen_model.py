@@ -27,8 +27,8 @@ arrays: {str: CBE911FC}
 
 GOOD_TYPE = """\
 - name: Thing
-  host: 11111111
-  wrapper: 22222222
+  host: "11111111"
+  wrapper: "22222222"
   methods: |
     find = Find(name: str) -> Thing
     find = Find(name: str, exact: bool) -> Thing
@@ -64,7 +64,13 @@ def test_a_good_model_validates(tmp_path):
     (("-> Thing\n", "-> Thingy\n"), "unknown result kind 'Thingy'"),
     (("(name: str, exact", "(name: str, name"), "duplicate keyword 'name'"),
     (("delegates: 9", "delegates: 10"), "9 delegates, the type states 10"),
-    (("host: 11111111", "host: 1111111x"), "not eight upper-case hex digits"),
+    (('host: "11111111"', 'host: "1111111x"'), "not eight upper-case hex digits"),
+    # YAML reads digits as a number, with a leading 0 in octal.
+    (('host: "11111111"', "host: 01111111"), "quote identifiers made of digits only"),
+    (("  expect", "  validity: [Nothing]\n  expect"), "unknown type 'Nothing' in the validity chain"),
+    (("  expect", "  validity: [iterable 0000ABCD]\n  expect"), "no generic iterable '0000ABCD'"),
+    (("  expect", "  iterable: 0000ABCD\n  expect"), "no generic iterable '0000ABCD'"),
+    (("  expect", "  interfaces: [INothing]\n  expect"), "unknown interface 'INothing'"),
     (("  expect", "  base: Nothing\n  expect"), "unknown type 'Nothing'"),
     (("  expect", "  kind: static\n  constructors: |\n    ()\n  expect"), "has no constructors"),
     (("name = Name: str rw", "find = Name: str"), "duplicate Python member name 'find'"),
@@ -77,7 +83,7 @@ def test_model_faults_are_refused(tmp_path, change, message):
 
 
 def test_duplicate_identifiers_across_types(tmp_path):
-    second = GOOD_TYPE.replace("name: Thing", "name: Other").replace("wrapper: 22222222", "wrapper: 33333333")
+    second = GOOD_TYPE.replace("name: Thing", "name: Other").replace('wrapper: "22222222"', 'wrapper: "33333333"')
     with pytest.raises(ModelError, match="duplicate host identifier '11111111'"):
         validate(load(model(tmp_path, GOOD_TYPE + second)))
 
@@ -103,6 +109,24 @@ def test_every_model_folder_loads_and_validates(folder):
     validate(load(os.path.join(ROOT, "api", folder)))
 
 
+def test_types_of_the_same_name_in_two_sub_modules(tmp_path):
+    (tmp_path / "module.yaml").write_text(MODULE.replace("namespaces: [Probe]", "namespaces: [Probe, P.A, P.B]")
+                                          + "submodules: [a, b]\n")
+    (tmp_path / "Probe.yaml").write_text("namespace: Probe\ntypes:\n- {name: Base, host: A0000001, wrapper: B0000001}\n")
+    for ns, sub, n in (("P.A", "a", 2), ("P.B", "b", 3)):
+        (tmp_path / ("%s.yaml" % ns)).write_text(
+            "namespace: %s\nsubmodule: %s\nbuilder: C000000%d\ntypes:\n"
+            "- {name: Data, host: A000000%d, wrapper: B000000%d, base: Base}\n"
+            "- {name: User, host: A000001%d, wrapper: B000001%d, base: Data}\n" % (ns, sub, n, n, n, n, n))
+    module = load(tmp_path)
+    validate(module)
+    # A bare name means the same sub-module first, then the root; a dotted one
+    # names the sub-module.
+    assert module.find("Data", "a").host == "A0000002" and module.find("Data", "b").host == "A0000003"
+    assert module.find("b.Data").host == "A0000003" and module.find("Base", "a").host == "A0000001"
+    assert module.find("Data") is None
+
+
 def test_document_module_enumerations_so_far():
     module = load(os.path.join(ROOT, "api", "scrivel"))
     validate(module)
@@ -120,7 +144,7 @@ def nested_model(tmp_path, files, order):
     for ns, (sub, parent, builder, enums) in files.items():
         text = "namespace: %s\nsubmodule: %s\nbuilder: %s\n" % (ns, sub, builder)
         text += ("parent: %s\n" % parent) if parent else ""
-        text += "enums:\n" + "".join("- {name: %s, host: %s, wrapper: %s, members: 'A = A'}\n" % e for e in enums)
+        text += "enums:\n" + "".join("- {name: %s, host: '%s', wrapper: '%s', members: 'A = A'}\n" % e for e in enums)
         (tmp_path / ("%s.yaml" % ns)).write_text(text)
     return load(tmp_path)
 

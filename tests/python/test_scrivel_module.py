@@ -11,6 +11,7 @@ import pytest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "codegen"))
 
+import registered_types  # noqa: E402
 import standin  # noqa: E402
 from tovrin_codegen.model import load  # noqa: E402
 
@@ -29,11 +30,7 @@ NESTED = {"drawing": ["charts", "ole"], "pdf2word": ["utils", "ocr", "import", "
 
 
 def owner(path):
-    """The (sub-)module at a dotted path below the root, through attributes only."""
-    module = scrivel
-    for name in path.split(".") if path else ():
-        module = getattr(module, name)
-    return module
+    return registered_types.owner(scrivel, path)
 
 
 def submodules_of(module):
@@ -48,10 +45,7 @@ def test_versions_and_the_wrpgen_package():
     assert str(scrivel._BACKWARD_COMPATIBILITY_THRESHOLD) == "22.6.0.0"
     assert type(scrivel.VERSION) is scrivel._ModuleVersionType
     assert scrivel._wrpgen._interop.__name__ == "tovrin.scrivel._wrpgen._interop"
-    # The generic instantiations come with the classes; `_generic` is there, empty.
-    generic = scrivel._wrpgen._generic
-    assert generic.__name__ == "tovrin.scrivel._wrpgen._generic"
-    assert [n for n in vars(generic) if not n.startswith("__")] == []
+    assert scrivel._wrpgen._generic.__name__ == "tovrin.scrivel._wrpgen._generic"
     names = list(vars(scrivel))
     assert names.index("_FieldDescrType") < names.index("_MixMethodDescrType") < names.index("buildingblocks")
 

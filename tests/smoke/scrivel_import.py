@@ -23,4 +23,10 @@ check(type(scrivel.saving) is type(sys) and scrivel.saving.__name__ == "tovrin.s
 check(issubclass(scrivel.SaveFormat, enum.IntEnum), "SaveFormat is an IntEnum")
 check(scrivel.SaveFormat.DOC == 1 and scrivel.SaveFormat(1) is scrivel.SaveFormat.DOC, "SaveFormat.DOC is 1")
 check(type(canvix.Color()) is canvix.Color, "a canvix Color can be made")
+check(scrivel.Document.__base__ is scrivel.DocumentBase, "Document derives from DocumentBase")
+check(scrivel.Document._type_of().full_name == "Tovrin.Scrivel.Document", "Document's host binds")
+check(scrivel.Document.__dict__["_additional_interfaces"] == {scrivel._wrpgen._interop._IterableWrapper},
+      "Document is marked as enumerable")
+check(len(scrivel.ControlChar.CELL_CHAR) == 1, "a static field reads from the class")
+check(len([n for n in vars(scrivel._wrpgen._generic) if not n.startswith("__")]) == 80, "_generic has 80 types")
 print("tovrin.scrivel on Python %s: ok" % sys.version.split()[0])
