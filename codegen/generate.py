@@ -32,10 +32,10 @@ def render(module):
 
 
 def render_standin(module):
-    files = {"%s.h" % module.assembly: emit_standin.header(module),
-             "%s.cpp" % module.assembly: emit_standin.source(module)}
+    files = {"%s.h" % module.assembly: emit_standin.header(module)}
+    files.update(emit_standin.sources(module))
     if module.enums:
-        files[emit_enum.standin_file(module)] = emit_enum.standin_source(module)
+        files.update(emit_enum.standin_sources(module))
     return files
 
 
