@@ -40,6 +40,12 @@ def mark_type(name, scope):
     return python_type(MODEL.find(name, scope))
 
 
+@pytest.fixture(scope="module")
+def interop_probe():
+    import interop_probe as probe
+    return probe
+
+
 # ---- registration ---------------------------------------------------------------------
 
 def test_the_classes_each_builder_registers_in_its_order():
@@ -63,6 +69,18 @@ def test_every_registered_class(t):
     # the interop enumerable's.
     iterates = t.iterable == "builtin" or (t.iterable and emit_generic.has_iteration(MODEL, t.iterable))
     assert hasattr(cls, "__iter__") == bool(iterates)
+
+
+INSTANCES = [t for t in MODEL.types if t.kind in ("class", "abstract")]
+
+
+@pytest.mark.parametrize("t", INSTANCES, ids=lambda t: "%s.%s" % (t.submodule, t.name) if t.submodule else t.name)
+def test_an_object_of_every_class_reports_its_managed_type(t, interop_probe):
+    cls = python_type(t)
+    cls._type_of()  # defines the managed type in the stand-in
+    obj = interop_probe.wrap(cls, standin.new_object(t.managed_name))
+    assert type(obj) is cls
+    assert obj.get_type().full_name == t.managed_name
 
 
 def test_wrapper_interface_marks_of_the_root_as_registered():
