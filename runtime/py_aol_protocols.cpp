@@ -517,8 +517,9 @@ PyObject* fn_aol_remove(const PyAolOps& ops, PyObject* self, PyObject* value) no
 PyObject* fn_aol_pop(const PyAolOps& ops, PyObject* self, PyObject* args) noexcept {
     Py_ssize_t given = PyTuple_GET_SIZE(args);
     if (fn_check_args_count_out_of_range(given, "pop", 0, 1)) return nullptr;
-    // pop(None) is pop(): None names no position.
-    int32_t index_given = 0;
+    // pop(None) is pop(): None names no position, unless the kind sends it
+    // as a given argument at index 0.
+    int32_t index_given = given == 1 && ops.pop_none_is_given ? 1 : 0;
     Py_ssize_t index = 0;
     if (given == 1 && PyTuple_GET_ITEM(args, 0) != Py_None) {
         if (!fn_conv_py_obj_to_ssize_t(PyTuple_GET_ITEM(args, 0), &index)) return nullptr;

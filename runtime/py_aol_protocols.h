@@ -66,6 +66,9 @@ struct PyAolOps {
     // and sends a step of 1 or -1 for a slice of one position or none.
     // Otherwise positions go highest first with the slice's own step.
     bool remove_runs_by_lowest;
+    // pop(None) counts as a given argument (flag 1, index 0) instead of
+    // standing for pop(); what the managed side removes is then its choice.
+    bool pop_none_is_given;
 };
 
 // The reading and writing members of the array kinds' hosts, which name

@@ -13,7 +13,11 @@
 
 #include <cstdint>
 
+#include "runtime/py_date_convert.h"
+#include "runtime/py_float_convert.h"
 #include "runtime/py_interim_arg_builder.h"
+#include "runtime/py_long_convert.h"
+#include "runtime/py_str_convert.h"
 #include "runtime/py_var_convert.h"
 
 namespace tovrin {
@@ -46,6 +50,32 @@ int32_t fn_clbk_pyseq_get_item(PyObject* sequence, int32_t index, PyObject** out
     if (!Convert(item, record)) {
         Py_DECREF(item);
         return -1;
+    }
+    *out = item;
+    return 0;
+}
+
+// One step of a Python iterator (the managed side received an iterable and
+// made it an iterator through the get-enumerator collection callback): 0 an
+// item, handed over through `out` together with its converted record; 1 the
+// end; 2 a failure with its error pending. An object that is not an iterator
+// is refused with TypeError rather than advanced.
+template <class Record, int (*Convert)(PyObject*, Record*)>
+int32_t fn_clbk_pyiter_get_next(PyObject* iterator, PyObject** out, Record* record) noexcept {
+    if (iterator == nullptr || !PyIter_Check(iterator)) {
+        PyErr_Format(PyExc_TypeError, "'%.200s' object is not an iterator",
+                     iterator == nullptr ? "NULL" : Py_TYPE(iterator)->tp_name);
+        return 2;
+    }
+    PyObject* item = PyIter_Next(iterator);
+    if (PyErr_Occurred()) {
+        Py_XDECREF(item);
+        return 2;
+    }
+    if (item == nullptr) return 1;
+    if (!Convert(item, record)) {
+        Py_DECREF(item);
+        return 2;
     }
     *out = item;
     return 0;

@@ -14,6 +14,7 @@
 #include "runtime/py_class_conv.h"
 #include "runtime/py_common_wrappers.h"
 #include "runtime/py_genesis_conv.h"
+#include "runtime/py_get_type_meth.h"
 #include "runtime/py_interim_arg_builder.h"
 #include "runtime/py_overload_trial.h"
 #include "runtime/py_ref.h"
@@ -37,6 +38,16 @@ inline PyObject* pyg_tp_new(PyTypeObject* type, const PyHostState& state) noexce
 
 inline PyObject* pyg_no_result(const char* member) noexcept { return fn_delegate_failed(member); }
 inline void pyg_release_handle(void* handle) noexcept { fn_release_clr_handle(handle); }
+// A System.Type element as the reflection module's `Type`, through the
+// converter start-up took from its capsule.
+inline PyObject* pyg_type_item(void* handle) noexcept {
+    if (wrpPyl_convcaps_clr_to_py_C08ECFAB_Type == nullptr) {
+        fn_release_clr_handle(handle);
+        PyErr_SetString(PyExc_SystemError, "the reflection module's Type conversion is not available");
+        return nullptr;
+    }
+    return wrpPyl_convcaps_clr_to_py_C08ECFAB_Type(handle);
+}
 // Kind 2 lends a Python object; the other kinds hand a managed handle over.
 inline void pyg_release_collection_arg(const PyCollectionArg& arg) noexcept {
     if (arg.kind != 2) fn_release_clr_handle(arg.value);

@@ -9,6 +9,10 @@
 
 #include "tovrin_standin/interop.h"
 #include "tovrin_standin/object_model.h"
+#include "standin/interop/callbacks.h"
+#include "standin/interop/si_array.h"
+#include "standin/interop/si_stream.h"
+#include "tovrin_standin/sequences.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,16 +40,9 @@ struct PyCollectionArg {
     std::uint64_t type_key;
 };
 
-// A managed array: a fixed number of elements of one element type.
-class ArrayObject : public Object {
-public:
-    ArrayObject(const RuntimeType& type, std::vector<Value> items) : Object(type), m_items(std::move(items)) {}
-    std::vector<Value>& items() { return m_items; }
-    ObjectRef clone() const override { return std::make_shared<ArrayObject>(*this); }
-
-private:
-    std::vector<Value> m_items;
-};
+// A managed array: a fixed number of elements of one element type. Lists and
+// item-holding classes are the same object model collection.
+using ArrayObject = ItemsObject;
 
 // "<element>[]" derived from System.Array.
 inline const RuntimeType& array_type_of(const std::string& element) {
@@ -57,6 +54,107 @@ inline const RuntimeType& array_type_of(const std::string& element) {
 
 inline void* new_array(const std::string& element, std::vector<Value> items) {
     return new_handle(std::make_shared<ArrayObject>(array_type_of(element), std::move(items)));
+}
+
+// ---- reading Python lists, sequences and iterators ------------------------------
+//
+// A Python list (record kind 2) or other sized sequence (kind 3) passed for a
+// generic parameter is read through the module's generic item readers, one
+// item at a time until a reader reports the end. A sequence reader hands the
+// item over with status 0: it is released here once `take` has copied what it
+// needs, before any further Python code runs. A list reader lends the item.
+
+// The reader's IndexError ends the reading; the managed side forgets it.
+inline void forget_python_error() {
+    using CatchAndClear = std::int32_t (*)(PyObj*, StringArg*);
+    auto catch_and_clear = reinterpret_cast<CatchAndClear>(handed_over().catch_and_clear.load());
+    if (!catch_and_clear) return;
+    PyObj holder = nullptr;
+    StringArg view{-1, 0, nullptr};
+    if (catch_and_clear(&holder, &view) == 0) py_decref(holder);
+}
+
+template <class F>
+F generic_reader(int slot) {
+    void*** tables = generic_callbacks();
+    return slot >= 0 && tables && tables[slot] ? reinterpret_cast<F>(tables[slot][0]) : nullptr;
+}
+
+// Reads every item; false with the reader's Python error pending or a managed
+// exception reported.
+template <class Record>
+bool read_python_items(const VariantArg* arg, int list_slot, int seq_slot, bool (*take)(const Record&, Value*),
+                       std::vector<Value>* out) {
+    bool list = arg->kind == 2;
+    if (!list && arg->kind != 3) {
+        raise_managed("System.ArgumentException", "a Python list or sequence was expected");
+        return false;
+    }
+    auto read_list = generic_reader<std::int32_t (*)(void*, std::int32_t, Record*)>(list_slot);
+    auto read_seq = generic_reader<std::int32_t (*)(void*, std::int32_t, PyObj*, Record*)>(seq_slot);
+    if (list ? !read_list : !read_seq) {
+        raise_managed("System.InvalidOperationException", "generic callback table not handed over");
+        return false;
+    }
+    for (std::int32_t index = 0;; ++index) {
+        Record record{};
+        PyObj item = nullptr;
+        std::int32_t status = list ? read_list(arg->value, index, &record) : read_seq(arg->value, index, &item, &record);
+        if (status == -2) {
+            forget_python_error();
+            return true;
+        }
+        if (status != 0) return false;  // the reader's error stays pending
+        Value value;
+        bool taken = take(record, &value);
+        py_decref(item);
+        if (!taken) return false;
+        out->push_back(std::move(value));
+    }
+}
+
+// The string iterator reader: 0 an item (handed over), 1 the end, 2 failure
+// with the Python error pending.
+template <class Record>
+bool read_python_iterator(PyObj iterator, int slot, bool (*take)(const Record&, Value*), std::vector<Value>* out) {
+    auto next = generic_reader<std::int32_t (*)(PyObj, PyObj*, Record*)>(slot);
+    if (!next) {
+        raise_managed("System.InvalidOperationException", "generic callback table not handed over");
+        return false;
+    }
+    for (;;) {
+        Record record{};
+        PyObj item = nullptr;
+        std::int32_t status = next(iterator, &item, &record);
+        if (status == 1) return true;
+        if (status != 0) return false;
+        Value value;
+        bool taken = take(record, &value);
+        py_decref(item);
+        if (!taken) return false;
+        out->push_back(std::move(value));
+    }
+}
+
+// A handle record of a class element: null, or the object it names.
+inline bool handle_item_value(void* const& record, Value* out) {
+    if (!record) {
+        *out = Value{ObjectRef{}};
+        return true;
+    }
+    ObjectRef object = object_of(record);
+    if (!object) {
+        raise_null_reference();
+        return false;
+    }
+    *out = Value{object};
+    return true;
+}
+
+// A string record, copied at once: it points into a Python string.
+inline bool string_item_value(const StringArg& record, Value* out) {
+    *out = record.length < 0 ? Value{} : Value{to_utf16(&record)};
+    return true;
 }
 
 // The object behind a handle, or a managed NullReferenceException.

@@ -8,6 +8,7 @@ from __future__ import annotations
 import re
 from dataclasses import dataclass
 
+from . import emit_generic_elements as elements
 from .emit_native import HEADER, INTEROP_KINDS, decl_header, host_class
 from .model import Module
 
@@ -17,8 +18,8 @@ from .model import Module
 ARRAY_DELEGATES = [
     ("SqLength", "int32_t", ["void*"]),
     ("SqContains", "int32_t", ["void*", "E"]),
-    ("SqGetItem", "int32_t", ["void*", "int32_t", "void**"]),
-    ("SqGetItemNoCheck", "void*", ["void*", "int32_t"]),
+    ("SqGetItem", "int32_t", ["void*", "int32_t", "O*"]),
+    ("SqGetItemNoCheck", "O", ["void*", "int32_t"]),
     ("SqSetItem", "int32_t", ["void*", "int32_t", "E"]),
     ("SqSetItemNoChek", "void", ["void*", "int32_t", "E"]),
     ("MpSetItems", "int32_t", ["void*", "const VariantArg*", "int32_t", "int32_t", "int32_t"]),
@@ -79,7 +80,7 @@ ROCOL_DELEGATES = [
     ("CountOf", "int32_t", ["void*", "const VariantArg*"]),
 ]
 ITER_DELEGATES = [
-    ("MoveNext", "int32_t", ["void*", "void**"]),
+    ("MoveNext", "int32_t", ["void*", "O*"]),
     ("btp_TypeOf", "int32_t", ["void**"]),
     ("btp_CastTo", "int32_t", ["const VariantArg*", "void**"]),
     ("btp_CastAs", "int32_t", ["const VariantArg*", "void**"]),
@@ -98,16 +99,18 @@ def iterable_delegates(module: Module, eid: str) -> list:
     return ITERABLE_DELEGATES + (VARIANT_CASTS if g is not None and g.has("string_iterable") else [])
 
 
-# The element parameter per element kind, module side and stand-in side.
-ELEMENT_PARAMS = {"str": ("const PyStringArg*", "const StringArg*")}
+def signatures(delegates, module: Module, element: str, standin: bool = False):
+    """The delegates with the element's argument form for "E" and its out
+    form for "O" (a handle for an element without a crossing of its own)."""
+    el = elements.element(module, element)
+    if el is None:
+        e, o = "void*", "void*"
+    else:
+        e, o = (el.param_standin, el.out_standin) if standin else (el.param, el.out)
 
-
-def element_param(element: str, standin: bool = False) -> str:
-    return ELEMENT_PARAMS.get(element, ("void*", "void*"))[1 if standin else 0]
-
-
-def signatures(delegates, element: str, standin: bool = False):
-    return [(n, r, [element_param(element, standin) if p == "E" else p for p in ps]) for n, r, ps in delegates]
+    def form(p):
+        return {"E": e, "O": o, "O*": o + "*"}.get(p, p)
+    return [(n, form(r), [form(p) for p in ps]) for n, r, ps in delegates]
 
 
 @dataclass(frozen=True)
@@ -189,6 +192,8 @@ def declarations(module: Module, g) -> list:
                   "bool wrpPygn_is_not_valid_iterable_%s(std::string& message);" % eid]
         if has_element_code(module, g.element):
             lines.append("PyObject* wrpPygn_bltp_iterable_%s_iter(PyObject* object) noexcept;" % eid)
+    if g.has("string_iterable"):
+        lines.append("int wrpPygn_conv_py_to_clr_iterable_%s(PyObject* object, VariantArg* target) noexcept;" % eid)
     for piece, stem in (("list", "ilist"), ("ro_list", "rolist"), ("string_iterable", "iterable")):
         if g.has(piece):
             lines += ["extern PyTypeObject wrpPygn_tyds_%s_%s;" % (stem, eid), "void wrpPygn_tyfl_%s_%s();" % (stem, eid)]
@@ -209,13 +214,12 @@ def has_iteration(module: Module, eid: str) -> bool:
 
 
 def has_element_code(module: Module, element: str) -> bool:
-    """Whether the templates convert this element yet: strings and classes of
-    the model. The arrays of other elements (value structures, scalars) get
-    their type, validity and cast protocol; until their element conversions
-    exist they keep the untyped sequence protocol of the interop array they
-    derive from, and their iterators have no element step."""
-    t = module.find(element)
-    return element == "str" or (t is not None and t.kind in ("class", "abstract"))
+    """Whether the templates convert this element: every element kind of
+    emit_generic_elements. Arrays of value structures and of the scalars
+    that have no kind there get their type, validity and cast protocol and
+    keep the untyped sequence protocol of the interop array they derive
+    from; their iterators have no element step."""
+    return elements.element(module, element) is not None
 
 
 _FULL_SECTION = re.compile(r"^[ \t]*// \[full\]\n(.*?)^[ \t]*// \[/full\]\n", re.S | re.M)
@@ -228,7 +232,7 @@ def _select(text: str, full: bool) -> str:
 
 
 def delegates(module: Module, element: str):
-    return signatures(ARRAY_DELEGATES, element) if has_python_type(module, element) else CONVERTER_ONLY
+    return signatures(ARRAY_DELEGATES, module, element) if has_python_type(module, element) else CONVERTER_ONLY
 
 
 def managed_type(eid: str, family: str = "Array") -> str:
@@ -241,60 +245,74 @@ def _host_class(name: str, managed: str, dels) -> str:
 
 
 def _element_code(module: Module, element: str) -> dict:
-    """How one element crosses: the converter into the record the list
-    algorithms pass, the delegate argument made from that record, the item
-    result made from an out value, and its release on failure."""
-    if element == "str":
-        return dict(
-            convert="""// A str element is held as the Python object itself (the caller keeps it
-// alive for the call); the string record is made from it for the delegate.
-int convert_element(PyObject* value, VariantArg* arg, PyObject** keep) noexcept {
-    PyStringArg probe;
-    if (!fn_conv_py_string_to_clr_string(value, &probe)) return 0;
-    arg->kind = 0;
-    arg->value = value == Py_None ? nullptr : value;
-    *keep = nullptr;
-    return 1;
-}
+    """How one element crosses, as the templates' values: the converter into
+    the record the list algorithms pass, the delegate argument made from that
+    record, the out form, the item made from an out value and its release on
+    failure."""
+    el = elements.element(module, element)
+    return dict(convert=el.convert, decl=el.decl, arg=el.arg, otype=el.out, item=el.item, release=el.release)
 
-PyStringArg element_of(const VariantArg* arg) noexcept {
-    PyStringArg text;
-    if (arg->value != nullptr) fn_conv_py_string_to_clr_string(static_cast<PyObject*>(arg->value), &text);
-    return text;
-}""",
-            decl="PyStringArg e = element_of(v);", arg="&e",
-            item="out != nullptr ? static_cast<PyObject*>(out) : Py_NewRef_None()",
-            release="Py_XDECREF(static_cast<PyObject*>(out))")
-    t = module.find(element)
-    conv = "wrpPy_conv_py_to_clr_%s_%s" % (t.host, t.name)
-    if t.converter == "handle":
-        convert = """// The element class's own converter: None or a wrapper of the class (or
-// of a class derived from it) gives its handle, borrowed from the object.
-int convert_element(PyObject* value, VariantArg* arg, PyObject** keep) noexcept {
-    void* handle = nullptr;
-    if (!%s(value, &handle)) return 0;
-    arg->kind = 0;
-    arg->value = handle;
-    *keep = nullptr;
-    return 1;
-}""" % conv
-    else:
-        convert = None
-    return dict(
-        convert=convert or """// The element type's own converter; a temporary it made (a class passed
-// for its type object) is kept until the delegate has returned.
-int convert_element(PyObject* value, VariantArg* arg, PyObject** keep) noexcept {
-    PyInterimArgBuilder record;
-    if (!%s(value, &record)) return 0;
-    arg->kind = 0;
-    arg->value = record.value();
-    *keep = record.temporary();
-    Py_XINCREF(*keep);
-    return 1;
-}""" % conv,
-        decl="void* e = v->value;", arg="e",
-        item="wrpPy_conv_clr_to_py_%s_%s(out)" % (t.host, t.name),
-        release="pyg_release_handle(out)")
+
+_NO_CODE = dict(convert="", item="", release="", decl="", arg="", otype="void*")
+
+
+# The element operations the shared list algorithms call (runtime/py_aol_protocols),
+# the same for arrays and lists apart from the host each goes to.
+_ELEMENT_OPS = [
+    ("sq_getitem", """int32_t %(p)s_sq_getitem(void* h, int32_t i, PyObject** item) {
+    %(otype)s out{};
+    int32_t status = %(host)s->SqGetItem(h, i, &out);
+    if (status != 0 || PyErr_Occurred()) {
+        release_item(out);
+        return status;
+    }
+    *item = item_of(out);
+    return 0;
+}"""),
+    ("sq_getitem_nocheck", """PyObject* %(p)s_sq_getitem_nocheck(void* h, int32_t i) {
+    %(otype)s out = %(host)s->SqGetItemNoCheck(h, i);
+    if (PyErr_Occurred()) {
+        release_item(out);
+        return nullptr;
+    }
+    return item_of(out);
+}"""),
+    ("sq_setitem", """int32_t %(p)s_sq_setitem(void* h, int32_t i, const VariantArg* v) {
+    %(decl)s
+    return %(host)s->SqSetItem(h, i, %(arg)s);
+}"""),
+    ("sq_setitem_nocheck", """void %(p)s_sq_setitem_nocheck(void* h, int32_t i, const VariantArg* v) {
+    %(decl)s
+    %(host)s->SqSetItemNoChek(h, i, %(arg)s);
+}"""),
+    ("sq_contains", """int32_t %(p)s_sq_contains(void* h, const VariantArg* v) {
+    %(decl)s
+    return %(contains_host)s->SqContains(h, %(arg)s);
+}"""),
+    ("count_of", """int32_t %(p)s_count_of(void* h, const VariantArg* v) {
+    %(decl)s
+    return %(host)s->CountOf(h, %(arg)s);
+}"""),
+    ("index_by", """int32_t %(p)s_index_by(void* h, int32_t start_given, int32_t start, int32_t stop_given, int32_t stop,
+                     const VariantArg* v) {
+    %(decl)s
+    return %(host)s->IndexBy(h, start_given, start, stop_given, stop, %(arg)s);
+}"""),
+    ("reverse", """void %(p)s_reverse(void* h) { %(host)s->Reverse(h); }"""),
+    ("sort", """void %(p)s_sort(void* h, int32_t reverse) { %(host)s->Sort(h, reverse); }"""),
+    ("mp_set_items", """int32_t %(p)s_mp_set_items(void* h, const VariantArg* source, int32_t start, int32_t count, int32_t step) {
+    return %(host)s->MpSetItems(h, source, start, count, step);
+}"""),
+]
+
+
+def element_ops(prefix: str, host: str, contains_host: str, code: dict, otype: str) -> dict:
+    """The element operations over `host` (membership over `contains_host`)
+    and their entries in the operation table, as template values."""
+    v = dict(p=prefix, host=host, contains_host=contains_host, otype=otype, decl=code["decl"], arg=code["arg"])
+    return dict(element_ops="\n".join(body % v for _, body in _ELEMENT_OPS).replace("%", "%%"),
+                element_ops_table="".join("        o.%s = &%s_%s;\n" % (name, prefix, name)
+                                          for name, _ in _ELEMENT_OPS))
 
 
 def array_source(module: Module, element: str, eid: str) -> str:
@@ -309,7 +327,10 @@ def array_source(module: Module, element: str, eid: str) -> str:
 #include "runtime/py_idisposable_conv.h"
 #include "runtime/py_interop_wrappers.h"
 #include "runtime/py_iter_conv.h"
+#include "runtime/py_long_convert.h"
 #include "runtime/py_markattrs.h"
+#include "runtime/py_str_convert.h"
+#include "runtime/py_var_convert.h"
 
 namespace tovrin {
 namespace gen {
@@ -352,7 +373,8 @@ bool invalidate() { return pyg_invalidate(state()); }
     text += """
 // None, an array of this element type, any class wrapper the managed side
 // finds assignable (kind 0); a list (kind 2) or another sized sequence (kind
-// 3), whose items the managed side reads through the generic callbacks.
+// 3, a str among them), whose items the managed side reads through the
+// generic item readers.
 int wrpPygn_conv_py_to_clr_array_%(eid)s(PyObject* object, VariantArg* target) noexcept {
     target->kind = 0;
     target->value = nullptr;
@@ -361,17 +383,17 @@ int wrpPygn_conv_py_to_clr_array_%(eid)s(PyObject* object, VariantArg* target) n
     if (fn_conv_py_obj_to_clr_refobj_not_null_handle(object, &handle)) {
         if (invalidate()) return 0;
         int32_t answer = host()->btp_IsAssignable(handle);
-        if (!PyErr_Occurred() && pyg_low_byte(answer)) {
+        if (PyErr_Occurred()) return 0;
+        if (pyg_low_byte(answer)) {
             target->value = handle;
             return 1;
         }
-        PyErr_Clear();
     } else if (PyList_Check(object)) {
         target->kind = 2;
         target->value = object;
         return 1;
-    } else if (!PyUnicode_Check(object) && !PyBytes_Check(object) && PySequence_Check(object) &&
-               PyShlObject_HasLength(object)) {
+    } else if (PySequence_Check(object) && PyShlObject_HasLength(object)) {
+        // A str or bytes is a sized sequence too: read item by item.
         target->kind = 3;
         target->value = object;
         return 1;
@@ -384,11 +406,12 @@ int wrpPygn_conv_py_to_clr_array_%(eid)s(PyObject* object, VariantArg* target) n
         text += "\n}  // namespace gen\n}  // namespace tovrin\n"
         return text
     full = has_element_code(module, element)
-    code = _element_code(module, element) if full else dict(convert="", item="", release="", decl="", arg="")
+    code = _element_code(module, element) if full else _NO_CODE
     values = dict(eid=eid, package=module.package, convert=code["convert"], item=code["item"],
-                  release=code["release"], edecl=code["decl"], earg=code["arg"],
+                  release=code["release"], edecl=code["decl"], earg=code["arg"], otype=code["otype"],
                   iter_base=("&" + INTEROP_TYPES[module.iterator_base]) if module.iterator_base else "nullptr",
-                  iter_depends=", ".join("&" + INTEROP_KINDS[k][1] for k in module.iterator_depends))
+                  iter_depends=", ".join("&" + INTEROP_KINDS[k][1] for k in module.iterator_depends),
+                  **element_ops("ops", "host()", "host()", code, code["otype"]))
     pieces = _ITER_RECORD + _ARRAY_PART.replace("// [full]\n", _ELEMENT_HELPERS + "\n// [full]\n", 1)
     text += (pieces + _ITER_PART + _ARRAY_FILL + _ITER_FILL) % values
     text += "}  // namespace gen\n}  // namespace tovrin\n"
@@ -412,8 +435,8 @@ void* handle_of(PyObject* self) { return reinterpret_cast<PyClrObject*>(self)->h
 %(convert)s
 
 // An item handed out by the managed side as a new object (None for null).
-PyObject* item_of(void* out) noexcept { return %(item)s; }
-void release_item(void* out) noexcept { %(release)s; }
+PyObject* item_of(%(otype)s out) noexcept { return %(item)s; }
+void release_item(%(otype)s out) noexcept { %(release)s; }
 
 // [/full]
 """
@@ -434,51 +457,7 @@ PyObject* tp_new(PyTypeObject* type, PyObject*, PyObject*) noexcept { return pyg
 
 // [full]
 int32_t ops_sq_length(void* h) { return host()->SqLength(h); }
-int32_t ops_sq_getitem(void* h, int32_t i, PyObject** item) {
-    void* out = nullptr;
-    int32_t status = host()->SqGetItem(h, i, &out);
-    if (status != 0 || PyErr_Occurred()) {
-        release_item(out);
-        return status;
-    }
-    *item = item_of(out);
-    return 0;
-}
-PyObject* ops_sq_getitem_nocheck(void* h, int32_t i) {
-    void* out = host()->SqGetItemNoCheck(h, i);
-    if (PyErr_Occurred()) {
-        release_item(out);
-        return nullptr;
-    }
-    return item_of(out);
-}
-int32_t ops_sq_setitem(void* h, int32_t i, const VariantArg* v) {
-    %(edecl)s
-    return host()->SqSetItem(h, i, %(earg)s);
-}
-void ops_sq_setitem_nocheck(void* h, int32_t i, const VariantArg* v) {
-    %(edecl)s
-    host()->SqSetItemNoChek(h, i, %(earg)s);
-}
-int32_t ops_sq_contains(void* h, const VariantArg* v) {
-    %(edecl)s
-    return host()->SqContains(h, %(earg)s);
-}
-int32_t ops_count_of(void* h, const VariantArg* v) {
-    %(edecl)s
-    return host()->CountOf(h, %(earg)s);
-}
-int32_t ops_index_by(void* h, int32_t start_given, int32_t start, int32_t stop_given, int32_t stop,
-                     const VariantArg* v) {
-    %(edecl)s
-    return host()->IndexBy(h, start_given, start, stop_given, stop, %(earg)s);
-}
-void ops_reverse(void* h) { host()->Reverse(h); }
-void ops_sort(void* h, int32_t reverse) { host()->Sort(h, reverse); }
-int32_t ops_mp_set_items(void* h, const VariantArg* source, int32_t start, int32_t count, int32_t step) {
-    return host()->MpSetItems(h, source, start, count, step);
-}
-
+%(element_ops)s
 // Every operation runs on an existing array, so the host is bound. The array
 // keeps its length: no growing or shrinking members.
 const PyAolOps& ops() noexcept {
@@ -486,17 +465,7 @@ const PyAolOps& ops() noexcept {
         PyAolOps o{};
         o.convert = &convert_element;
         o.sq_length = &ops_sq_length;
-        o.sq_getitem = &ops_sq_getitem;
-        o.sq_getitem_nocheck = &ops_sq_getitem_nocheck;
-        o.sq_setitem = &ops_sq_setitem;
-        o.sq_setitem_nocheck = &ops_sq_setitem_nocheck;
-        o.sq_contains = &ops_sq_contains;
-        o.count_of = &ops_count_of;
-        o.index_by = &ops_index_by;
-        o.reverse = &ops_reverse;
-        o.sort = &ops_sort;
-        o.mp_set_items = &ops_mp_set_items;
-        return o;
+%(element_ops_table)s        return o;
     }();
     return table;
 }
@@ -632,7 +601,7 @@ PyObject* iter_self(PyObject* self) noexcept {
 // error: an enumerator that fails without one raises SystemError rather than
 // ending the iteration as if it were complete.
 PyObject* iter_next(PyObject* self) noexcept {
-    void* out = nullptr;
+    %(otype)s out{};
     int32_t status = iter_host()->MoveNext(handle_of(self), &out);
     if (status == 0 && !PyErr_Occurred()) return item_of(out);
     release_item(out);
@@ -654,9 +623,11 @@ PyMethodDef iter_methods[] = {
 // The array's iteration slot: an enumerator of the array, as this module's
 // iterator over its elements.
 PyObject* wrpPygn_bltp_iterable_%(eid)s_iter(PyObject* object) noexcept {
-    PyObjectOutArg out;
+    // Only 0 is the enumerable's success; an error left pending fails the
+    // call whatever the status says.
+    PyObjectOutArg out{};
     int32_t status = IterableHost::get_instance()->GetEnumerator(handle_of(object), &out);
-    if (status < 0 || PyErr_Occurred()) {
+    if (status != 0 || PyErr_Occurred()) {
         if (out.handle != nullptr) pyg_release_handle(out.handle);
         return pyg_no_result("GetEnumerator");
     }
@@ -714,10 +685,19 @@ def _prelude(module: Module) -> str:
 #include "runtime/py_idisposable_conv.h"
 #include "runtime/py_interop_wrappers.h"
 #include "runtime/py_iter_conv.h"
+#include "runtime/py_long_convert.h"
+#include "runtime/py_str_convert.h"
+#include "runtime/py_aol_protocols.h"
+#include "runtime/py_stream_conv.h"
 
 namespace tovrin {
 namespace gen {
 """ % decl_header(module)
+
+
+def element_of(module: Module, eid: str) -> str:
+    g = module.generic(eid)
+    return g.element if g is not None else next(e for e, i in module.arrays if i == eid)
 
 
 def _enumeration_hosts(module: Module, eid: str) -> str:
@@ -736,15 +716,19 @@ bool wrpPygn_is_not_valid_iterable_%(eid)s(std::string& message) {
 
 """ % dict(eid=eid, iterable=_host_class("PyHost_gn_Iterable_%s" % eid, managed_type(eid, "Enumerable"),
                                          iterable_delegates(module, eid)),
-           iter=_host_class("PyHost_gn_Iter_%s" % eid, managed_type(eid, "Enumerator"), ITER_DELEGATES))
+           iter=_host_class("PyHost_gn_Iter_%s" % eid, managed_type(eid, "Enumerator"),
+                            signatures(ITER_DELEGATES, module, element_of(module, eid))))
 
 
 def iterable_source(module: Module, g) -> str:
     """An element with an enumerable and an iterator type but no array."""
     eid, full = g.eid, has_element_code(module, g.element)
-    code = _element_code(module, g.element) if full else dict(item="", release="")
+    code = _element_code(module, g.element) if full else _NO_CODE
     text = _prelude(module) + "namespace {\n\n" + _enumeration_hosts(module, eid)
-    values = dict(eid=eid, package=module.package, convert="", item=code["item"], release=code["release"],
+    # A list converts values into its elements; an enumerable alone never does.
+    values = dict(eid=eid, package=module.package, convert=code["convert"] if g.has("list") else "",
+                  item=code["item"], release=code["release"],
+                  otype=code["otype"],
                   iter_base=("&" + INTEROP_TYPES[module.iterator_base]) if module.iterator_base else "nullptr",
                   iter_depends=", ".join("&" + INTEROP_KINDS[k][1] for k in module.iterator_depends))
     text += (_ITER_RECORD + "\nnamespace {\n\n" + _ELEMENT_HELPERS + "\n" + _ITER_PART + _ITER_FILL) % values
@@ -759,6 +743,26 @@ _SEQUENCE_TYPES = [
      [("IRoList", "CntReadOnlyList", ROLIST_DELEGATES), ("IRoCol", "CntReadOnlyCollection", ROCOL_DELEGATES)]),
     ("string_iterable", "iterable", "_IterableWrapper_", []),
 ]
+
+
+# What every sequence type of an element opens with: its hosts, validity
+# chain, cast functions.
+_SEQUENCE_HEAD = """namespace {
+
+%(hosts)sconst PyHostState& %(stem)s_state() {
+    static const PyHostState s = wrpPye_build_host_state(&pyg_host_failed<%(first)s>, {%(rest)s});
+    return s;
+}
+
+struct %(stem)s_kind {
+    static PyTypeObject* type() { return &wrpPygn_tyds_%(stem)s_%(eid)s; }
+    static const PyHostState& state() { return %(stem)s_state(); }
+    static const %(first)s* host() { return %(first)s::get_instance(); }
+    static constexpr bool kClassLike = false;
+};
+
+TOVRIN_INTEROP_CAST_FUNCTIONS(%(stem)s_%(eid)s, %(stem)s_kind)
+"""
 
 
 def sequence_types_source(module: Module, g) -> str:
@@ -779,22 +783,14 @@ def sequence_types_source(module: Module, g) -> str:
         v.update(hosts=host_text, first=names[0], rest=", ".join(rest),
                  iter=("\n    type.tp_iter = wrpPygn_bltp_iterable_%s_iter;" % g.eid)
                  if has_iteration(module, g.eid) else "")
-        out.append("""namespace {
-
-%(hosts)sconst PyHostState& %(stem)s_state() {
-    static const PyHostState s = wrpPye_build_host_state(&pyg_host_failed<%(first)s>, {%(rest)s});
-    return s;
-}
-
-struct %(stem)s_kind {
-    static PyTypeObject* type() { return &wrpPygn_tyds_%(stem)s_%(eid)s; }
-    static const PyHostState& state() { return %(stem)s_state(); }
-    static const %(first)s* host() { return %(first)s::get_instance(); }
-    static constexpr bool kClassLike = false;
-};
-
-TOVRIN_INTEROP_CAST_FUNCTIONS(%(stem)s_%(eid)s, %(stem)s_kind)
-
+        if piece in _SEQUENCE_BODIES and has_element_code(module, g.element):
+            code = _element_code(module, g.element)
+            v.update(code, second=names[1])
+            if piece == "list":
+                v.update(element_ops("ilist_ops", "ilist_host()", "ilist_col_host()", code, code["otype"]))
+            out.append(_sequence_common(v) + _SEQUENCE_BODIES[piece] % v)
+            continue
+        out.append((_SEQUENCE_HEAD + """
 PyObject* %(stem)s_tp_new(PyTypeObject* type, PyObject*, PyObject*) noexcept {
     return pyg_tp_new(type, %(stem)s_state());
 }
@@ -819,8 +815,394 @@ void wrpPygn_tyfl_%(stem)s_%(eid)s() {
     type.tp_alloc = PyType_GenericAlloc;
     type.tp_new = %(stem)s_tp_new;
 }
-""" % v)
+""") % v)
+        if piece == "string_iterable":
+            out.append(_STRING_ITERABLE_CONVERTER % v)
     return "\n".join(out)
+
+
+def _sequence_common(v: dict) -> str:
+    """What the list and read-only list types share: their hosts, validity
+    chain, cast functions and creation slot."""
+    return (_SEQUENCE_HEAD + """
+// None names no managed list to cast.
+PyObject* %(stem)s_cast_as(PyObject* self, PyObject* object) noexcept {
+    if (object == Py_None) {
+        if (pyg_invalidate(%(stem)s_state())) return nullptr;
+        return pyg_unsuccessful_cast();
+    }
+    return wrpPye_bltp_%(stem)s_%(eid)s_cast_as(self, object);
+}
+
+PyObject* %(stem)s_tp_new(PyTypeObject* type, PyObject*, PyObject*) noexcept {
+    return pyg_tp_new(type, %(stem)s_state());
+}
+
+const %(first)s* %(stem)s_host() { return %(first)s::get_instance(); }
+const %(second)s* %(stem)s_col_host() { return %(second)s::get_instance(); }
+
+// Every operation below runs on an existing object, whose creation found
+// both hosts bound.
+int32_t %(stem)s_ops_sq_length(void* h) { return %(stem)s_col_host()->SqLength(h); }
+""") % v
+
+
+def _cast_method_rows(stem: str) -> str:
+    """The cast members heading the method table of a generic sequence type."""
+    return """    {"_type_of", wrpPye_bltp_%(st)s_%%(eid)s_type_of, METH_NOARGS | METH_STATIC, nullptr},
+    {"_cast_to", wrpPye_bltp_%(st)s_%%(eid)s_cast_to, METH_O | METH_STATIC, nullptr},
+    {"_cast_from", wrpPye_bltp_%(st)s_%%(eid)s_cast_from, METH_O, nullptr},
+    {"_reinterpret_obj", wrpPye_bltp_%(st)s_%%(eid)s_reinterpret_obj, METH_O | METH_STATIC, nullptr},
+    {"_cast_as", %(st)s_cast_as, METH_O | METH_STATIC, nullptr},
+    {"_is_assignable", wrpPygn_bltp_%(st)s_%%(eid)s_is_assignable, METH_O | METH_STATIC, nullptr},
+    {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},
+""" % dict(st=stem)
+
+
+def _sequence_type_tail(stem: str) -> str:
+    """The type record of a generic sequence type and the fill of its slots."""
+    return """}  // namespace
+
+PyTypeObject wrpPygn_tyds_%(st)s_%%(eid)s =
+    new_static_type("%%(package)s._wrpgen._generic.%%(attribute)s", sizeof(PyClrObject));
+
+void wrpPygn_tyfl_%(st)s_%%(eid)s() {
+    PyTypeObject& type = wrpPygn_tyds_%(st)s_%%(eid)s;
+    type.tp_dealloc = wrapClrObject_tp_dealloc;
+    type.tp_hash = wrapClrObject_hash;
+    type.tp_richcompare = wrapClrObject_tp_richcompare;%%(iter)s
+    type.tp_as_sequence = &%(st)s_sequence;
+    type.tp_as_mapping = &%(st)s_mapping;
+    type.tp_getset = %(st)s_getset;
+    type.tp_methods = %(st)s_methods;
+    type.tp_init = wrapClrObject_tp_init_fault;
+    type.tp_alloc = PyType_GenericAlloc;
+    type.tp_new = %(st)s_tp_new;
+}
+""" % dict(st=stem)
+
+
+# The list type: the shared list algorithms over the list host, with the
+# length, growth, removal and membership of the collection host.
+_LIST_BODY = """%(element_ops)s
+int32_t ilist_ops_remove_at(void* h, int32_t i) { return ilist_host()->RemoveAt(h, i); }
+void ilist_ops_mp_remove_items(void* h, int32_t start, int32_t count, int32_t step) {
+    ilist_host()->MpRemoveItems(h, start, count, step);
+}
+void ilist_ops_add(void* h, const VariantArg* v) {
+    %(decl)s
+    ilist_col_host()->Add(h, %(arg)s);
+}
+void ilist_ops_insert(void* h, int32_t i, const VariantArg* v) {
+    %(decl)s
+    ilist_host()->Insert(h, i, %(arg)s);
+}
+int32_t ilist_ops_remove(void* h, const VariantArg* v) {
+    %(decl)s
+    return ilist_col_host()->Remove(h, %(arg)s);
+}
+int32_t ilist_ops_pop(void* h, int32_t given, int32_t i, PyObject** item) {
+    %(otype)s out{};
+    int32_t status = ilist_host()->Pop(h, given, i, &out);
+    if (status != 0 || PyErr_Occurred()) {
+        release_item(out);
+        return status;
+    }
+    *item = item_of(out);
+    return 0;
+}
+void ilist_ops_clear(void* h) { ilist_col_host()->Clear(h); }
+int32_t ilist_ops_sq_inplace_concat(void* h, const VariantArg* source) {
+    return ilist_host()->SqInplaceConcat(h, source);
+}
+void ilist_ops_sq_inplace_repeat(void* h, int32_t count) { ilist_host()->SqInplaceRepeat(h, count); }
+
+const PyAolOps& ilist_ops() noexcept {
+    static const PyAolOps table = [] {
+        PyAolOps o{};
+        o.convert = &convert_element;
+        o.sq_length = &ilist_ops_sq_length;
+%(element_ops_table)s        o.remove_at = &ilist_ops_remove_at;
+        o.mp_remove_items = &ilist_ops_mp_remove_items;
+        o.add = &ilist_ops_add;
+        o.insert = &ilist_ops_insert;
+        o.remove = &ilist_ops_remove;
+        o.pop = &ilist_ops_pop;
+        o.clear = &ilist_ops_clear;
+        o.sq_inplace_concat = &ilist_ops_sq_inplace_concat;
+        o.sq_inplace_repeat = &ilist_ops_sq_inplace_repeat;
+        o.pop_none_is_given = true;
+        return o;
+    }();
+    return table;
+}
+
+}  // namespace
+
+// The collection host's functions the list type installs as its own.
+PyObject* wrpPygn_bltp_icol_%(eid)s_length(PyObject* self, void*) noexcept {
+    return fn_aol_get_length(ilist_ops(), self);
+}
+Py_ssize_t wrpPygn_bltp_icol_%(eid)s_sq_length(PyObject* self) noexcept { return fn_aol_sq_length(ilist_ops(), self); }
+PyObject* wrpPygn_bltp_icol_%(eid)s_append(PyObject* self, PyObject* value) noexcept {
+    return fn_aol_append(ilist_ops(), self, value);
+}
+PyObject* wrpPygn_bltp_icol_%(eid)s_remove(PyObject* self, PyObject* value) noexcept {
+    return fn_aol_remove(ilist_ops(), self, value);
+}
+PyObject* wrpPygn_bltp_icol_%(eid)s_clear(PyObject* self, PyObject*) noexcept {
+    return fn_aol_clear(ilist_ops(), self);
+}
+PyObject* wrpPygn_bltp_icol_%(eid)s_contains(PyObject* self, PyObject* value) noexcept {
+    return fn_aol_contains(ilist_ops(), self, value);
+}
+int wrpPygn_bltp_icol_%(eid)s_sq_contains(PyObject* self, PyObject* value) noexcept {
+    return fn_aol_sq_contains(ilist_ops(), self, value);
+}
+
+// The list's own slots and methods.
+PyObject* wrpPygn_bltp_ilist_%(eid)s_sq_concat(PyObject* self, PyObject* other) noexcept {
+    return fn_aol_sq_concat(ilist_ops(), self, other);
+}
+PyObject* wrpPygn_bltp_ilist_%(eid)s_sq_repeat(PyObject* self, Py_ssize_t count) noexcept {
+    return fn_aol_sq_repeat(ilist_ops(), self, count);
+}
+PyObject* wrpPygn_bltp_ilist_%(eid)s_sq_item(PyObject* self, Py_ssize_t index) noexcept {
+    return fn_aol_sq_item(ilist_ops(), self, index);
+}
+int wrpPygn_bltp_ilist_%(eid)s_sq_ssitem(PyObject* self, Py_ssize_t index, PyObject* value) noexcept {
+    return fn_aol_sq_ass_item(ilist_ops(), self, index, value);
+}
+PyObject* wrpPygn_bltp_ilist_%(eid)s_sq_inplace_concat(PyObject* self, PyObject* other) noexcept {
+    return fn_aol_sq_inplace_concat(ilist_ops(), self, other);
+}
+PyObject* wrpPygn_bltp_ilist_%(eid)s_sq_inplace_repeat(PyObject* self, Py_ssize_t count) noexcept {
+    return fn_aol_sq_inplace_repeat(ilist_ops(), self, count);
+}
+PyObject* wrpPygn_bltp_ilist_%(eid)s_mp_subscript(PyObject* self, PyObject* key) noexcept {
+    return fn_aol_mp_subscript(ilist_ops(), self, key);
+}
+int wrpPygn_bltp_ilist_%(eid)s_mp_ssubscript(PyObject* self, PyObject* key, PyObject* value) noexcept {
+    return fn_aol_mp_ass_subscript(ilist_ops(), self, key, value);
+}
+PyObject* wrpPygn_bltp_ilist_%(eid)s_extend(PyObject* self, PyObject* other) noexcept {
+    return fn_aol_extend(ilist_ops(), self, other);
+}
+PyObject* wrpPygn_bltp_ilist_%(eid)s_insert(PyObject* self, PyObject* args) noexcept {
+    return fn_aol_insert(ilist_ops(), self, args);
+}
+PyObject* wrpPygn_bltp_ilist_%(eid)s_pop(PyObject* self, PyObject* args) noexcept {
+    return fn_aol_pop(ilist_ops(), self, args);
+}
+PyObject* wrpPygn_bltp_ilist_%(eid)s_index(PyObject* self, PyObject* args) noexcept {
+    return fn_aol_index(ilist_ops(), self, args);
+}
+PyObject* wrpPygn_bltp_ilist_%(eid)s_count(PyObject* self, PyObject* value) noexcept {
+    return fn_aol_count(ilist_ops(), self, value);
+}
+PyObject* wrpPygn_bltp_ilist_%(eid)s_sort(PyObject* self, PyObject* args, PyObject* kwargs) noexcept {
+    return fn_aol_sort(ilist_ops(), self, args, kwargs);
+}
+PyObject* wrpPygn_bltp_ilist_%(eid)s_reverse(PyObject* self, PyObject*) noexcept {
+    return fn_aol_reverse(ilist_ops(), self);
+}
+PyObject* wrpPygn_bltp_ilist_%(eid)s_copy(PyObject* self, PyObject*) noexcept {
+    return fn_aol_copy(ilist_ops(), self);
+}
+
+namespace {
+
+PySequenceMethods ilist_sequence = {
+    wrpPygn_bltp_icol_%(eid)s_sq_length, wrpPygn_bltp_ilist_%(eid)s_sq_concat,
+    wrpPygn_bltp_ilist_%(eid)s_sq_repeat, wrpPygn_bltp_ilist_%(eid)s_sq_item,
+    nullptr, wrpPygn_bltp_ilist_%(eid)s_sq_ssitem,
+    nullptr, wrpPygn_bltp_icol_%(eid)s_sq_contains,
+    wrpPygn_bltp_ilist_%(eid)s_sq_inplace_concat, wrpPygn_bltp_ilist_%(eid)s_sq_inplace_repeat,
+};
+
+PyMappingMethods ilist_mapping = {wrpPygn_bltp_icol_%(eid)s_sq_length, wrpPygn_bltp_ilist_%(eid)s_mp_subscript,
+                                  wrpPygn_bltp_ilist_%(eid)s_mp_ssubscript};
+
+PyGetSetDef ilist_getset[] = {
+    {const_cast<char*>("length"), wrpPygn_bltp_icol_%(eid)s_length, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyMethodDef ilist_methods[] = {
+""" + _cast_method_rows("ilist") + """    {"extend", wrpPygn_bltp_ilist_%(eid)s_extend, METH_O, nullptr},
+    {"insert", wrpPygn_bltp_ilist_%(eid)s_insert, METH_VARARGS, nullptr},
+    {"pop", wrpPygn_bltp_ilist_%(eid)s_pop, METH_VARARGS, nullptr},
+    {"index", wrpPygn_bltp_ilist_%(eid)s_index, METH_VARARGS, nullptr},
+    {"count", wrpPygn_bltp_ilist_%(eid)s_count, METH_O, nullptr},
+    {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(wrpPygn_bltp_ilist_%(eid)s_sort)),
+     METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"reverse", wrpPygn_bltp_ilist_%(eid)s_reverse, METH_NOARGS, nullptr},
+    {"copy", wrpPygn_bltp_ilist_%(eid)s_copy, METH_NOARGS, nullptr},
+    {"append", wrpPygn_bltp_icol_%(eid)s_append, METH_O, nullptr},
+    {"remove", wrpPygn_bltp_icol_%(eid)s_remove, METH_O, nullptr},
+    {"clear", wrpPygn_bltp_icol_%(eid)s_clear, METH_NOARGS, nullptr},
+    {"contains", wrpPygn_bltp_icol_%(eid)s_contains, METH_O, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+""" + _sequence_type_tail("ilist")
+
+# The read-only list of streams: the reading algorithms of the list type; its
+# elements arrive as collection records and search values are streams.
+_ROLIST_BODY = """// A value to search for: whatever the stream argument converter accepts (a
+// Python I/O object is borrowed for the call).
+int rolist_convert(PyObject* value, VariantArg* arg, PyObject** keep) noexcept {
+    *arg = VariantArg{};
+    *keep = nullptr;
+    return wrpPye_conv_py_to_clr_stream(value, arg);
+}
+
+int32_t rolist_ops_sq_getitem(void* h, int32_t i, PyObject** item) {
+    %(otype)s out{};
+    int32_t status = rolist_host()->SqGetItem(h, i, &out);
+    if (status != 0 || PyErr_Occurred()) {
+        release_item(out);
+        return status;
+    }
+    *item = item_of(out);
+    return 0;
+}
+PyObject* rolist_ops_sq_getitem_nocheck(void* h, int32_t i) {
+    %(otype)s out{};
+    rolist_host()->SqGetItemNoCheck(h, i, &out);
+    if (PyErr_Occurred()) {
+        release_item(out);
+        return nullptr;
+    }
+    return item_of(out);
+}
+int32_t rolist_ops_sq_contains(void* h, const VariantArg* v) { return rolist_host()->SqContains(h, v); }
+int32_t rolist_ops_count_of(void* h, const VariantArg* v) { return rolist_host()->CountOf(h, v); }
+int32_t rolist_ops_index_by(void* h, int32_t start_given, int32_t start, int32_t stop_given, int32_t stop,
+                            const VariantArg* v) {
+    return rolist_host()->IndexBy(h, start_given, start, stop_given, stop, v);
+}
+
+// Nothing that writes: those slots and methods do not exist on the type.
+const PyAolOps& rolist_ops() noexcept {
+    static const PyAolOps table = [] {
+        PyAolOps o{};
+        o.convert = &rolist_convert;
+        o.sq_length = &rolist_ops_sq_length;
+        o.sq_getitem = &rolist_ops_sq_getitem;
+        o.sq_getitem_nocheck = &rolist_ops_sq_getitem_nocheck;
+        o.sq_contains = &rolist_ops_sq_contains;
+        o.count_of = &rolist_ops_count_of;
+        o.index_by = &rolist_ops_index_by;
+        return o;
+    }();
+    return table;
+}
+
+}  // namespace
+
+PyObject* wrpPygn_bltp_irocol_%(eid)s_length(PyObject* self, void*) noexcept {
+    return fn_aol_get_length(rolist_ops(), self);
+}
+Py_ssize_t wrpPygn_bltp_irocol_%(eid)s_sq_length(PyObject* self) noexcept {
+    return fn_aol_sq_length(rolist_ops(), self);
+}
+PyObject* wrpPygn_bltp_irolist_%(eid)s_sq_concat(PyObject* self, PyObject* other) noexcept {
+    return fn_aol_sq_concat(rolist_ops(), self, other);
+}
+PyObject* wrpPygn_bltp_irolist_%(eid)s_sq_repeat(PyObject* self, Py_ssize_t count) noexcept {
+    return fn_aol_sq_repeat(rolist_ops(), self, count);
+}
+PyObject* wrpPygn_bltp_irolist_%(eid)s_sq_item(PyObject* self, Py_ssize_t index) noexcept {
+    return fn_aol_sq_item(rolist_ops(), self, index);
+}
+int wrpPygn_bltp_irolist_%(eid)s_sq_contains(PyObject* self, PyObject* value) noexcept {
+    return fn_aol_sq_contains(rolist_ops(), self, value);
+}
+PyObject* wrpPygn_bltp_irolist_%(eid)s_mp_subscript(PyObject* self, PyObject* key) noexcept {
+    return fn_aol_mp_subscript(rolist_ops(), self, key);
+}
+PyObject* wrpPygn_bltp_irolist_%(eid)s_index(PyObject* self, PyObject* args) noexcept {
+    return fn_aol_index(rolist_ops(), self, args);
+}
+PyObject* wrpPygn_bltp_irolist_%(eid)s_count(PyObject* self, PyObject* value) noexcept {
+    return fn_aol_count(rolist_ops(), self, value);
+}
+PyObject* wrpPygn_bltp_irolist_%(eid)s_copy(PyObject* self, PyObject*) noexcept {
+    return fn_aol_copy(rolist_ops(), self);
+}
+PyObject* wrpPygn_bltp_irolist_%(eid)s_contains(PyObject* self, PyObject* value) noexcept {
+    return fn_aol_contains(rolist_ops(), self, value);
+}
+
+namespace {
+
+PySequenceMethods rolist_sequence = {
+    wrpPygn_bltp_irocol_%(eid)s_sq_length, wrpPygn_bltp_irolist_%(eid)s_sq_concat,
+    wrpPygn_bltp_irolist_%(eid)s_sq_repeat, wrpPygn_bltp_irolist_%(eid)s_sq_item,
+    nullptr, nullptr, nullptr, wrpPygn_bltp_irolist_%(eid)s_sq_contains, nullptr, nullptr,
+};
+
+PyMappingMethods rolist_mapping = {wrpPygn_bltp_irocol_%(eid)s_sq_length, wrpPygn_bltp_irolist_%(eid)s_mp_subscript,
+                                   nullptr};
+
+PyGetSetDef rolist_getset[] = {
+    {const_cast<char*>("length"), wrpPygn_bltp_irocol_%(eid)s_length, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyMethodDef rolist_methods[] = {
+""" + _cast_method_rows("rolist") + """    {"index", wrpPygn_bltp_irolist_%(eid)s_index, METH_VARARGS, nullptr},
+    {"count", wrpPygn_bltp_irolist_%(eid)s_count, METH_O, nullptr},
+    {"copy", wrpPygn_bltp_irolist_%(eid)s_copy, METH_NOARGS, nullptr},
+    {"contains", wrpPygn_bltp_irolist_%(eid)s_contains, METH_O, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+""" + _sequence_type_tail("rolist")
+
+_SEQUENCE_BODIES = {"list": _LIST_BODY, "ro_list": _ROLIST_BODY}
+
+
+# The argument converter of the string iterable type: managed string
+# enumerables by their handle, any Python iterable as itself (kind 2), which
+# the managed side reads through the iterator reader.
+_STRING_ITERABLE_CONVERTER = """
+int wrpPygn_conv_py_to_clr_iterable_%(eid)s(PyObject* object, VariantArg* target) noexcept {
+    target->kind = 0;
+    target->value = nullptr;
+    if (object == Py_None) return 1;
+    if (Py_TYPE(object) == &wrpPygn_tyds_iterable_%(eid)s) {
+        target->value = reinterpret_cast<PyClrObject*>(object)->handle;
+        return 1;
+    }
+    int kind = 0;
+    if (fn_is_this_module_clr_instance(object, &kind) &&
+        fn_contains_additional_ifc_markattr(object, &wrpPygn_tyds_iterable_%(eid)s)) {
+        target->kind = kind;
+        target->value = reinterpret_cast<PyClrObject*>(object)->handle;
+        return 1;
+    }
+    if (fn_is_instance_has_host_markattr(object, &kind)) {
+        // A wrapper that is not assignable is refused, even when it is
+        // iterable: it is not passed as a Python iterable.
+        if (pyg_invalidate(iterable_state())) return 0;
+        VariantArg probe{kind, reinterpret_cast<PyClrObject*>(object)->handle};
+        int32_t answer = IterableHost::get_instance()->btp_IsAssignable(&probe);
+        if (PyErr_Occurred()) return 0;
+        if (answer != 0) {
+            *target = probe;
+            return 1;
+        }
+    } else if (Py_TYPE(object)->tp_iter != nullptr || PySequence_Check(object)) {
+        target->kind = 2;
+        target->value = object;
+        return 1;
+    }
+    PyErr_Format(PyExc_TypeError, "can't build IEnumerable value from '%%s'", Py_TYPE(object)->tp_name);
+    return 0;
+}
+"""
 
 
 def generic_source(module: Module, g) -> str:
@@ -857,27 +1239,84 @@ def _standin_element_name(module: Module, element: str) -> str:
     return dict(module.array_elements).get(element) or STANDIN_ELEMENT_NAMES[element]
 
 
-def _standin_element(element: str) -> dict:
-    """How the stand-in reads an element argument and hands an element out."""
-    if element == "str":
-        return dict(value="(const StringArg* e) {\n"
-                          "    if (!e || e->length < 0) return Value{};\n"
-                          "    return Value{to_utf16(e)};\n}",
+_STANDIN_HANDLE_OUT = ("if (const ObjectRef* object = std::get_if<ObjectRef>(&item)) {\n"
+                       "        if (*object) *out = new_handle(*object);\n"
+                       "    }")
+
+
+def _standin_element(module: Module, element: str) -> dict:
+    """How the stand-in reads an element argument (`value`, after the
+    function name), hands an element out into `*out` (`out`), and orders two
+    non-null elements (`less`; None: the elements have no order)."""
+    el = elements.element(module, element)
+    kind = el.kind if el else elements.CLASS
+    ep = el.param_standin if el else "void*"
+    ot = el.out_standin if el else "void*"
+    head = "(%s e) {\n" % ep
+    if kind == elements.STR:
+        return dict(param=ep, otype=ot,
+                    value=head + "    if (!e || e->length < 0) return Value{};\n"
+                                 "    return Value{to_utf16(e)};\n}",
                     out="if (const std::u16string* text = std::get_if<std::u16string>(&item)) {\n"
                         "        PyObj built = build_str(*text);\n"
                         "        if (!built) return false;\n"
                         "        *out = built;\n"
                         "    }",
                     less="return std::get<std::u16string>(a) < std::get<std::u16string>(b);")
-    return dict(value="(void* e) {\n"
-                      "    if (!e) return Value{ObjectRef{}};\n"
-                      "    ObjectRef object = live(e);\n"
-                      "    if (!object) return std::nullopt;\n"
-                      "    return Value{object};\n}",
-                out="if (const ObjectRef* object = std::get_if<ObjectRef>(&item)) {\n"
-                    "        if (*object) *out = new_handle(*object);\n"
-                    "    }",
-                less=None)
+    if kind == elements.INT:
+        return dict(param=ep, otype=ot, value=head + "    return Value{static_cast<std::int64_t>(e)};\n}",
+                    out="if (const std::int64_t* n = std::get_if<std::int64_t>(&item)) *out = static_cast<std::int32_t>(*n);",
+                    less="return std::get<std::int64_t>(a) < std::get<std::int64_t>(b);")
+    if kind == elements.OBJECT:
+        return dict(param=ep, otype=ot,
+                    value=head + "    Value value;\n"
+                                 "    if (!interop::value_from_variant(e, &value)) return std::nullopt;\n"
+                                 "    return value;\n}",
+                    out="PyObj built = interop::build_py_value(item);\n"
+                        "    if (!built) return false;\n"
+                        "    *out = built;",
+                    less=None)
+    if kind == elements.ARRAY:
+        inner = _standin_element_name(module, element[:-2])
+        return dict(param=ep, otype=ot,
+                    value=head + ("    if (!e || (e->kind == 0 && !e->value)) return Value{ObjectRef{}};\n"
+                                  "    if (e->kind == 0) {\n"
+                                  "        ObjectRef object = live(e->value);\n"
+                                  "        if (!object) return std::nullopt;\n"
+                                  "        return Value{object};\n"
+                                  "    }\n"
+                                  "    // A Python list or sequence becomes a new inner array, its items read\n"
+                                  "    // through the inner element's item readers.\n"
+                                  "    std::vector<Value> items;\n"
+                                  "    if (!read_python_items<void*>(e, %(ls)s, %(ss)s, &handle_item_value, &items)) return std::nullopt;\n"
+                                  "    return Value{ObjectRef{std::make_shared<ItemsObject>(array_type_of(\"%(inner)s\"), std::move(items))}};\n}")
+                    % dict(inner=inner, ls=_reader_slot(module, element[:-2], "list"),
+                           ss=_reader_slot(module, element[:-2], "seq")),
+                    out=_STANDIN_HANDLE_OUT, less=None)
+    if kind in (elements.INTERFACE, elements.STREAM):
+        record = ("*out = PyObjectOutArg{new_handle(*object), (*object)->type().key()};" if kind == elements.INTERFACE
+                  else "*out = PyCollectionArg{0, new_handle(*object), (*object)->type().key()};")
+        return dict(param=ep, otype=ot,
+                    value=head + "    (void)e;\n    return std::nullopt;\n}",
+                    out="if (const ObjectRef* object = std::get_if<ObjectRef>(&item)) {\n"
+                        "        if (*object) %s\n"
+                        "    }" % record, less=None)
+    return dict(param=ep, otype=ot,
+                value=head + "    if (!e) return Value{ObjectRef{}};\n"
+                             "    ObjectRef object = live(e);\n"
+                             "    if (!object) return std::nullopt;\n"
+                             "    return Value{object};\n}",
+                out=_STANDIN_HANDLE_OUT, less=None)
+
+
+def _reader_slot(module: Module, element: str, which: str) -> int:
+    """The slot of an element's list or sequence reader in the module's
+    generic callback table (-1 without one)."""
+    names = [e for e, _ in module.item_readers]
+    if element not in names:
+        return -1
+    i = names.index(element)
+    return i if which == "list" else len(names) + len(module.iterator_readers) + i
 
 
 # The enumerable and enumerator of one element over the stand-in's arrays.
@@ -897,8 +1336,8 @@ using EnumeratorCasts_%(eid)s = CastMembers<&enumerator_%(eid)s, &kEnumerator_%(
 std::int32_t enumerable_%(eid)s_GetEnumerator(void* handle, PyObjectOutArg* out) noexcept {
     Call call = enter(kEnumerable_%(eid)s, "GetEnumerator", handle, Opaque{out});
     if (call.raised) return -1;
-    if (call.has_result && call.result < 0) return static_cast<std::int32_t>(call.result);
-    auto array = array_at(handle);
+    if (call.has_result && call.result != 0) return static_cast<std::int32_t>(call.result);
+    auto array = items_of(handle);
     if (!array) return -1;
     ObjectRef enumerator = std::make_shared<GenericEnumerator>(enumerator_%(eid)s(), array);
     out->handle = new_handle(enumerator);
@@ -907,12 +1346,17 @@ std::int32_t enumerable_%(eid)s_GetEnumerator(void* handle, PyObjectOutArg* out)
 }
 
 // 0 with the element, 1 at the end, 2 on failure (reported).
-std::int32_t enumerator_%(eid)s_MoveNext(void* handle, void** out) noexcept {
+std::int32_t enumerator_%(eid)s_MoveNext(void* handle, %(otype)s* out) noexcept {
     Call call = enter(kEnumerator_%(eid)s, "MoveNext", handle, Opaque{out});
     if (call.raised) return 2;
     if (call.has_result) return static_cast<std::int32_t>(call.result);
     auto enumerator = std::dynamic_pointer_cast<GenericEnumerator>(live(handle));
     if (!enumerator) return 2;
+    if (enumerator->source->version != enumerator->version) {
+        raise_managed("System.InvalidOperationException",
+                      "Collection was modified; enumeration operation may not execute.");
+        return 2;
+    }
     auto& items = enumerator->source->items();
     if (enumerator->index >= items.size()) return 1;
     if (!hand_out_%(eid)s(items[enumerator->index], out)) return 2;
@@ -962,10 +1406,20 @@ std::size_t index_bound(std::int32_t given, std::int32_t value, std::size_t size
 class GenericEnumerator : public Object {
 public:
     GenericEnumerator(const RuntimeType& type, std::shared_ptr<ArrayObject> source)
-        : Object(type), source(std::move(source)) {}
+        : Object(type), source(std::move(source)), version(this->source->version) {}
     std::shared_ptr<ArrayObject> source;
+    std::uint64_t version;
     std::size_t index = 0;
 };
+
+// The items of any enumerable: a collection's own, none for an object of a
+// class that holds no items.
+std::shared_ptr<ArrayObject> items_of(void* handle) {
+    ObjectRef object = live(handle);
+    if (!object) return nullptr;
+    if (auto items = std::dynamic_pointer_cast<ArrayObject>(object)) return items;
+    return std::make_shared<ArrayObject>(object->type(), std::vector<Value>{});
+}
 
 }  // namespace
 """]
@@ -979,8 +1433,8 @@ public:
         if not has_python_type(module, element):
             members.append('    {%s, "btp_IsAssignable", fn(&ArrayCasts_%s::IsAssignable)},' % (host, eid))
             continue
-        e = _standin_element(element)
-        ep = element_param(element, standin=True)
+        e = _standin_element(module, element)
+        ep = e["param"]
         sort_body = ("""    std::stable_sort(items.begin(), items.end(), [&](const Value& a, const Value& b) {
         // Null sorts first, as the managed comparer has it.
         if (std::holds_alternative<std::monostate>(a) || std::holds_alternative<std::monostate>(b)) {
@@ -1000,7 +1454,7 @@ std::optional<Value> element_value_%(eid)s%(value)s
 
 // 0 with the element in *out (null for a null element), false with a managed
 // exception or the Python error of building it.
-bool hand_out_%(eid)s(const Value& item, void** out) {
+bool hand_out_%(eid)s(const Value& item, %(otype)s* out) {
     %(out)s
     return true;
 }
@@ -1012,7 +1466,7 @@ std::int32_t array_%(eid)s_SqLength(void* handle) noexcept {
     auto array = array_at(handle);
     return array ? static_cast<std::int32_t>(array->items().size()) : -1;
 }
-std::int32_t array_%(eid)s_SqGetItem(void* handle, std::int32_t index, void** out) noexcept {
+std::int32_t array_%(eid)s_SqGetItem(void* handle, std::int32_t index, %(otype)s* out) noexcept {
     if (enter(%(host)s, "SqGetItem", handle, index, Opaque{out}).raised) return -1;
     auto array = array_at(handle);
     if (!array) return -1;
@@ -1020,16 +1474,16 @@ std::int32_t array_%(eid)s_SqGetItem(void* handle, std::int32_t index, void** ou
     if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return 2;
     return hand_out_%(eid)s(items[static_cast<std::size_t>(index)], out) ? 0 : -1;
 }
-void* array_%(eid)s_SqGetItemNoCheck(void* handle, std::int32_t index) noexcept {
-    if (enter(%(host)s, "SqGetItemNoCheck", handle, index).raised) return nullptr;
+%(otype)s array_%(eid)s_SqGetItemNoCheck(void* handle, std::int32_t index) noexcept {
+    if (enter(%(host)s, "SqGetItemNoCheck", handle, index).raised) return {};
     auto array = array_at(handle);
-    if (!array) return nullptr;
-    void* out = nullptr;
+    if (!array) return {};
+    %(otype)s out{};
     hand_out_%(eid)s(array->items().at(static_cast<std::size_t>(index)), &out);
     return out;
 }
 std::int32_t array_%(eid)s_SqSetItem(void* handle, std::int32_t index, %(ep)s element) noexcept {
-    if (enter(%(host)s, "SqSetItem", handle, index, Opaque{element}).raised) return -1;
+    if (enter(%(host)s, "SqSetItem", handle, index, %(elog)s).raised) return -1;
     auto array = array_at(handle);
     std::optional<Value> value = element_value_%(eid)s(element);
     if (!array || !value) return -1;
@@ -1039,7 +1493,7 @@ std::int32_t array_%(eid)s_SqSetItem(void* handle, std::int32_t index, %(ep)s el
     return 0;
 }
 void array_%(eid)s_SqSetItemNoChek(void* handle, std::int32_t index, %(ep)s element) noexcept {
-    if (enter(%(host)s, "SqSetItemNoChek", handle, index, Opaque{element}).raised) return;
+    if (enter(%(host)s, "SqSetItemNoChek", handle, index, %(elog)s).raised) return;
     auto array = array_at(handle);
     std::optional<Value> value = element_value_%(eid)s(element);
     if (array && value) array->items().at(static_cast<std::size_t>(index)) = *value;
@@ -1076,7 +1530,7 @@ void array_%(eid)s_Sort(void* handle, std::int32_t reverse) noexcept {
 }
 std::int32_t array_%(eid)s_IndexBy(void* handle, std::int32_t start_given, std::int32_t start,
                                    std::int32_t stop_given, std::int32_t stop, %(ep)s element) noexcept {
-    if (enter(%(host)s, "IndexBy", handle, start_given, start, stop_given, stop, Opaque{element}).raised) return -1;
+    if (enter(%(host)s, "IndexBy", handle, start_given, start, stop_given, stop, %(elog)s).raised) return -1;
     auto array = array_at(handle);
     std::optional<Value> value = element_value_%(eid)s(element);
     if (!array || !value) return -1;
@@ -1088,7 +1542,7 @@ std::int32_t array_%(eid)s_IndexBy(void* handle, std::int32_t start_given, std::
     return -1;
 }
 std::int32_t array_%(eid)s_CountOf(void* handle, %(ep)s element) noexcept {
-    if (enter(%(host)s, "CountOf", handle, Opaque{element}).raised) return -1;
+    if (enter(%(host)s, "CountOf", handle, %(elog)s).raised) return -1;
     auto array = array_at(handle);
     std::optional<Value> value = element_value_%(eid)s(element);
     if (!array || !value) return -1;
@@ -1097,7 +1551,7 @@ std::int32_t array_%(eid)s_CountOf(void* handle, %(ep)s element) noexcept {
     return n;
 }
 std::int32_t array_%(eid)s_SqContains(void* handle, %(ep)s element) noexcept {
-    if (enter(%(host)s, "SqContains", handle, Opaque{element}).raised) return -1;
+    if (enter(%(host)s, "SqContains", handle, %(elog)s).raised) return -1;
     auto array = array_at(handle);
     std::optional<Value> value = element_value_%(eid)s(element);
     if (!array || !value) return -1;
@@ -1108,6 +1562,8 @@ std::int32_t array_%(eid)s_SqContains(void* handle, %(ep)s element) noexcept {
 }
 
 """ + _STANDIN_ENUMERATION) % dict(eid=eid, host=host, value=e["value"], out=e["out"], ep=ep, sort=sort_body,
+                                    otype=e["otype"],
+                                    elog="element" if ep == "std::int32_t" else "Opaque{element}",
                                     full=full, enumerable=managed_type(eid, "Enumerable"),
                                     enumerator=managed_type(eid, "Enumerator")))
         for name, _, _ in ARRAY_DELEGATES:
@@ -1136,25 +1592,100 @@ std::int32_t array_%(eid)s_SqContains(void* handle, %(ep)s element) noexcept {
         for piece, _, _, hosts in _SEQUENCE_TYPES:
             if g.has(piece) and hosts:
                 _standin_sequence(module, g, hosts, text, members)
+    if text:
+        text.append(standin_sequence_maker(module))
     return "\n".join(text), members
+
+
+def standin_sequence_maker(module: Module) -> str:
+    """What the test collections of the stand-in need to know of this
+    module's types: each type by its managed name (so that its hierarchy is
+    the model's), a class implementing each interface, the enumerations
+    (elements 0, 1, ...) and managed streams (new memory streams)."""
+    types = "\n".join('        {"%s", &type_%s},' % (t.managed_name, emit_standin_sid(module, t)) for t in module.types)
+    implementers = []
+    for t in module.types:
+        if t.kind != "interface":
+            continue
+        impl = next((c for c in module.types if c.kind in ("class", "abstract") and
+                     any(module.find(i, c.submodule) is t for i in c.interfaces if not i.startswith("_"))), None)
+        if impl is not None:
+            implementers.append('        {"%s", &type_%s},' % (t.managed_name, emit_standin_sid(module, impl)))
+    enums = "\n".join('        "%s.%s",' % (e.namespace, e.name) for e in module.enums)
+    streams = any(g.element == "stream" for g in module.generic_elements())
+    stream_code = """    if (element == "System.IO.Stream" || element == "System.IO.MemoryStream") {
+        std::uint8_t byte = static_cast<std::uint8_t>(index);
+        *out = Value{tovrin_standin::interop::make_memory_stream(&byte, 1, {})};
+        return true;
+    }
+""" if streams else ""
+    return """
+// ---- test collections of this module's types -------------------------------------
+
+namespace {
+
+using TypeFn = const RuntimeType& (*)();
+
+const std::unordered_map<std::string, TypeFn>& sequence_types() {
+    static const std::unordered_map<std::string, TypeFn> table{
+%(types)s
+    };
+    return table;
+}
+
+const RuntimeType* sequence_type_named(const std::string& full_name) {
+    auto it = sequence_types().find(full_name);
+    return it == sequence_types().end() ? nullptr : &it->second();
+}
+
+bool sequence_element(const std::string& element, std::size_t index, Value* out) {
+    static const std::unordered_map<std::string, TypeFn> implementers{
+%(implementers)s
+    };
+    static const std::unordered_set<std::string> enumerations{
+%(enums)s
+    };
+    if (enumerations.count(element)) {
+        *out = Value{static_cast<std::int64_t>(index)};
+        return true;
+    }
+    auto it = implementers.find(element);
+    if (it != implementers.end()) {
+        *out = Value{make_object(it->second())};
+        return true;
+    }
+%(streams)s    return false;
+}
+
+const SequenceMaker sequence_maker{&sequence_type_named, &sequence_element};
+const bool sequence_maker_registered = (register_sequence_maker(&sequence_maker), true);
+
+}  // namespace
+""" % dict(types=types, implementers="\n".join(implementers), enums=enums, streams=stream_code)
+
+
+def emit_standin_sid(module: Module, t) -> str:
+    from .emit_standin import sid
+    return sid(module, t)
 
 
 def _standin_enumeration(module: Module, g, text: list, members: list) -> None:
     """An enumerable without an array: its enumerators run over a managed
     array handed in for it (collections of the object model come later)."""
     eid = g.eid
-    e = _standin_element(g.element)
+    e = _standin_element(module, g.element)
     text.append(("""
 namespace {
 
-bool hand_out_%(eid)s(const Value& item, void** out) {
+bool hand_out_%(eid)s(const Value& item, %(otype)s* out) {
     %(out)s
     return true;
 }
 
 }  // namespace
 
-""" + _STANDIN_ENUMERATION) % dict(eid=eid, out=e["out"], full=_standin_element_name(module, g.element),
+""" + _STANDIN_ENUMERATION) % dict(eid=eid, out=e["out"], otype=e["otype"],
+                                    full=_standin_element_name(module, g.element),
                                     enumerable=managed_type(eid, "Enumerable"),
                                     enumerator=managed_type(eid, "Enumerator")))
     members.append('    {kEnumerable_%s, "GetEnumerator", fn(&enumerable_%s_GetEnumerator)},' % (eid, eid))
@@ -1164,24 +1695,328 @@ bool hand_out_%(eid)s(const Value& item, void** out) {
         members.append('    {kEnumerator_%s, "%s", fn(&EnumeratorCasts_%s::%s)},' % (eid, cast, eid, fnname))
 
 
+# The members of the generic list, collection and read-only list classes of
+# the stand-in, once per module: every element kind reaches them through its
+# element reader and its hand-out.
+_STANDIN_SEQUENCE_MEMBERS = """
+namespace {
+
+void index_out_of_range() {
+    raise_managed("System.ArgumentOutOfRangeException",
+                  "Index was out of range. Must be non-negative and less than the size of the collection.");
+}
+
+bool position_in(std::int64_t index, const std::vector<Value>& items) {
+    return index >= 0 && static_cast<std::uint64_t>(index) < items.size();
+}
+
+// The members over the object model's items. `Host` is the managed class a
+// call is logged under; `ValueOf` reads an element argument (nullopt with a
+// managed exception), `HandOut` hands an element out. Every change of
+// length or order moves the version on, so that enumerators notice it.
+template <class P, class O, std::optional<Value> (*ValueOf)(P), bool (*HandOut)(const Value&, O*)>
+struct SeqMembers {
+    template <const char* const* Host>
+    static std::int32_t SqLength(void* handle) noexcept {
+        if (enter(*Host, "SqLength", handle).raised) return -1;
+        auto list = array_at(handle);
+        return list ? static_cast<std::int32_t>(list->items().size()) : -1;
+    }
+    template <const char* const* Host>
+    static std::int32_t SqGetItem(void* handle, std::int32_t index, O* out) noexcept {
+        if (enter(*Host, "SqGetItem", handle, index, Opaque{out}).raised) return -1;
+        auto list = array_at(handle);
+        if (!list) return -1;
+        if (!position_in(index, list->items())) return 2;
+        return HandOut(list->items()[static_cast<std::size_t>(index)], out) ? 0 : -1;
+    }
+    static void read_unchecked(void* handle, std::int32_t index, O* out) {
+        auto list = array_at(handle);
+        if (!list) return;
+        if (!position_in(index, list->items())) return index_out_of_range();
+        HandOut(list->items()[static_cast<std::size_t>(index)], out);
+    }
+    template <const char* const* Host>
+    static O SqGetItemNoCheck(void* handle, std::int32_t index) noexcept {
+        O out{};
+        if (enter(*Host, "SqGetItemNoCheck", handle, index).raised) return out;
+        read_unchecked(handle, index, &out);
+        return out;
+    }
+    template <const char* const* Host>
+    static void SqGetItemNoCheckInto(void* handle, std::int32_t index, O* out) noexcept {
+        if (enter(*Host, "SqGetItemNoCheck", handle, index, Opaque{out}).raised) return;
+        read_unchecked(handle, index, out);
+    }
+    template <const char* const* Host>
+    static std::int32_t SqSetItem(void* handle, std::int32_t index, P element) noexcept {
+        if (enter(*Host, "SqSetItem", handle, index, Opaque{element}).raised) return -1;
+        auto list = array_at(handle);
+        std::optional<Value> value = ValueOf(element);
+        if (!list || !value) return -1;
+        if (!position_in(index, list->items())) return 2;
+        list->items()[static_cast<std::size_t>(index)] = std::move(*value);
+        ++list->version;
+        return 0;
+    }
+    template <const char* const* Host>
+    static void SqSetItemNoChek(void* handle, std::int32_t index, P element) noexcept {
+        if (enter(*Host, "SqSetItemNoChek", handle, index, Opaque{element}).raised) return;
+        auto list = array_at(handle);
+        std::optional<Value> value = ValueOf(element);
+        if (!list || !value) return;
+        if (!position_in(index, list->items())) return index_out_of_range();
+        list->items()[static_cast<std::size_t>(index)] = std::move(*value);
+        ++list->version;
+    }
+    // Python's insertion: a negative index counts from the end, and an index
+    // beyond either end inserts at that end.
+    template <const char* const* Host>
+    static void Insert(void* handle, std::int32_t index, P element) noexcept {
+        if (enter(*Host, "Insert", handle, index, Opaque{element}).raised) return;
+        auto list = array_at(handle);
+        std::optional<Value> value = ValueOf(element);
+        if (!list || !value) return;
+        auto& items = list->items();
+        auto n = static_cast<std::int64_t>(items.size());
+        std::int64_t at = index < 0 ? std::max<std::int64_t>(index + n, 0) : std::min<std::int64_t>(index, n);
+        items.insert(items.begin() + at, std::move(*value));
+        ++list->version;
+    }
+    template <const char* const* Host>
+    static std::int32_t RemoveAt(void* handle, std::int32_t index) noexcept {
+        if (enter(*Host, "RemoveAt", handle, index).raised) return -1;
+        auto list = array_at(handle);
+        if (!list) return -1;
+        if (!position_in(index, list->items())) return 2;
+        list->items().erase(list->items().begin() + index);
+        ++list->version;
+        return 0;
+    }
+    // 0 with the removed element, 1 for an empty list, 2 for a position
+    // outside it (a negative index counts from the end).
+    template <const char* const* Host>
+    static std::int32_t Pop(void* handle, std::int32_t given, std::int32_t index, O* out) noexcept {
+        if (enter(*Host, "Pop", handle, given, index, Opaque{out}).raised) return -1;
+        auto list = array_at(handle);
+        if (!list) return -1;
+        auto& items = list->items();
+        if (items.empty()) return 1;
+        auto n = static_cast<std::int64_t>(items.size());
+        std::int64_t at = !given ? n - 1 : index < 0 ? index + n : index;
+        if (!position_in(at, items)) return 2;
+        if (!HandOut(items[static_cast<std::size_t>(at)], out)) return -1;
+        items.erase(items.begin() + at);
+        ++list->version;
+        return 0;
+    }
+    // The items of a source of the same managed type, copied first (the
+    // source may be the list itself); null for any other source, which the
+    // native side then handles item by item.
+    static std::optional<std::vector<Value>> same_kind_items(const ArrayObject& list, const VariantArg* source) {
+        if (source->kind != 0 || !source->value) return std::nullopt;
+        auto from = std::dynamic_pointer_cast<ArrayObject>(object_of(source->value));
+        if (!from || &from->type() != &list.type()) return std::nullopt;
+        return from->items();
+    }
+    template <const char* const* Host>
+    static std::int32_t SqInplaceConcat(void* handle, const VariantArg* source) noexcept {
+        if (enter(*Host, "SqInplaceConcat", handle, Opaque{source}).raised) return -1;
+        auto list = array_at(handle);
+        if (!list) return -1;
+        auto copied = same_kind_items(*list, source);
+        if (!copied) return 0;
+        list->items().insert(list->items().end(), copied->begin(), copied->end());
+        ++list->version;
+        return 1;
+    }
+    template <const char* const* Host>
+    static void SqInplaceRepeat(void* handle, std::int32_t count) noexcept {
+        if (enter(*Host, "SqInplaceRepeat", handle, count).raised) return;
+        auto list = array_at(handle);
+        if (!list) return;
+        std::vector<Value> once = list->items();
+        std::vector<Value> repeated;
+        if (count > 0) {
+            repeated.reserve(once.size() * static_cast<std::size_t>(count));
+            for (std::int32_t k = 0; k < count; ++k) repeated.insert(repeated.end(), once.begin(), once.end());
+        }
+        list->items() = std::move(repeated);
+        ++list->version;
+    }
+    template <const char* const* Host>
+    static std::int32_t MpSetItems(void* handle, const VariantArg* source, std::int32_t start, std::int32_t count,
+                                   std::int32_t step) noexcept {
+        if (enter(*Host, "MpSetItems", handle, Opaque{source}, start, count, step).raised) return -1;
+        auto list = array_at(handle);
+        if (!list) return -1;
+        auto copied = same_kind_items(*list, source);
+        if (!copied || copied->size() != static_cast<std::size_t>(count)) return 0;
+        for (std::int32_t k = 0; k < count; ++k) {
+            if (!position_in(start + static_cast<std::int64_t>(k) * step, list->items())) {
+                index_out_of_range();
+                return -1;
+            }
+        }
+        for (std::int32_t k = 0; k < count; ++k) {
+            list->items()[static_cast<std::size_t>(start + static_cast<std::int64_t>(k) * step)] =
+                (*copied)[static_cast<std::size_t>(k)];
+        }
+        ++list->version;
+        return 1;
+    }
+    // Positions arrive highest first, so each removal leaves the ones still
+    // to go where they were.
+    template <const char* const* Host>
+    static void MpRemoveItems(void* handle, std::int32_t start, std::int32_t count, std::int32_t step) noexcept {
+        if (enter(*Host, "MpRemoveItems", handle, start, count, step).raised) return;
+        auto list = array_at(handle);
+        if (!list) return;
+        auto& items = list->items();
+        for (std::int32_t k = 0; k < count; ++k) {
+            if (!position_in(start + static_cast<std::int64_t>(k) * step, items)) return index_out_of_range();
+        }
+        for (std::int32_t k = 0; k < count; ++k) items.erase(items.begin() + (start + static_cast<std::int64_t>(k) * step));
+        ++list->version;
+    }
+    template <const char* const* Host>
+    static void Reverse(void* handle) noexcept {
+        if (enter(*Host, "Reverse", handle).raised) return;
+        auto list = array_at(handle);
+        if (!list) return;
+        std::reverse(list->items().begin(), list->items().end());
+        ++list->version;
+    }
+    // Elements without an order: the managed comparer fails as soon as it
+    // has two elements to compare.
+    template <const char* const* Host>
+    static void Sort(void* handle, std::int32_t reverse) noexcept {
+        if (enter(*Host, "Sort", handle, reverse).raised) return;
+        auto list = array_at(handle);
+        if (!list) return;
+        if (list->items().size() > 1) {
+            raise_managed("System.InvalidOperationException", "Failed to compare two elements in the array.");
+        }
+    }
+    template <const char* const* Host>
+    static std::int32_t IndexBy(void* handle, std::int32_t start_given, std::int32_t start, std::int32_t stop_given,
+                                std::int32_t stop, P element) noexcept {
+        if (enter(*Host, "IndexBy", handle, start_given, start, stop_given, stop, Opaque{element}).raised) return -1;
+        auto list = array_at(handle);
+        std::optional<Value> value = ValueOf(element);
+        if (!list || !value) return -1;
+        auto& items = list->items();
+        std::size_t last = index_bound(stop_given, stop, items.size(), items.size());
+        for (std::size_t i = index_bound(start_given, start, items.size(), 0); i < last; ++i) {
+            if (generic_equal(items[i], *value)) return static_cast<std::int32_t>(i);
+        }
+        return -1;
+    }
+    template <const char* const* Host>
+    static std::int32_t CountOf(void* handle, P element) noexcept {
+        if (enter(*Host, "CountOf", handle, Opaque{element}).raised) return -1;
+        auto list = array_at(handle);
+        std::optional<Value> value = ValueOf(element);
+        if (!list || !value) return -1;
+        std::int32_t n = 0;
+        for (const Value& item : list->items()) n += generic_equal(item, *value) ? 1 : 0;
+        return n;
+    }
+    template <const char* const* Host>
+    static std::int32_t SqContains(void* handle, P element) noexcept {
+        if (enter(*Host, "SqContains", handle, Opaque{element}).raised) return -1;
+        auto list = array_at(handle);
+        std::optional<Value> value = ValueOf(element);
+        if (!list || !value) return -1;
+        for (const Value& item : list->items()) {
+            if (generic_equal(item, *value)) return 1;
+        }
+        return 0;
+    }
+    template <const char* const* Host>
+    static void Add(void* handle, P element) noexcept {
+        if (enter(*Host, "Add", handle, Opaque{element}).raised) return;
+        auto list = array_at(handle);
+        std::optional<Value> value = ValueOf(element);
+        if (!list || !value) return;
+        list->items().push_back(std::move(*value));
+        ++list->version;
+    }
+    template <const char* const* Host>
+    static std::int32_t Remove(void* handle, P element) noexcept {
+        if (enter(*Host, "Remove", handle, Opaque{element}).raised) return -1;
+        auto list = array_at(handle);
+        std::optional<Value> value = ValueOf(element);
+        if (!list || !value) return -1;
+        auto& items = list->items();
+        for (auto it = items.begin(); it != items.end(); ++it) {
+            if (generic_equal(*it, *value)) {
+                items.erase(it);
+                ++list->version;
+                return 1;
+            }
+        }
+        return 0;
+    }
+    template <const char* const* Host>
+    static void Clear(void* handle) noexcept {
+        if (enter(*Host, "Clear", handle).raised) return;
+        auto list = array_at(handle);
+        if (!list) return;
+        list->items().clear();
+        ++list->version;
+    }
+};
+
+}  // namespace
+"""
+
+
 def _standin_sequence(module: Module, g, hosts, text: list, members: list) -> None:
-    """The list hosts of one element: every member is bound; the list
-    operations are not modelled yet and raise NotSupportedException."""
+    """The list and collection classes (or the read-only ones) of one
+    element over the stand-in's items."""
     eid = g.eid
     first = hosts[0][1]
-    text.append('const RuntimeType& seq_%s_%s() { return define_type({"System.Collections.Generic.List`1[%s]", 0, '
-                '"", {}, false}); }' % (first, eid, _standin_element_name(module, g.element)))
+    read_only = first == "CntReadOnlyList"
+    if not any("struct SeqMembers" in t for t in text):
+        text.append(_STANDIN_SEQUENCE_MEMBERS)
+    e = _standin_element(module, g.element)
+    generic = ("System.Collections.ObjectModel.ReadOnlyCollection`1[%s]" if read_only
+               else "System.Collections.Generic.List`1[%s]") % _standin_element_name(module, g.element)
+    text.append('const RuntimeType& seq_%s_%s() { return define_type({"%s", 0, "", {}, false}); }'
+                % (first, eid, generic))
+    if read_only:
+        value = """(const VariantArg* e) {
+    // A Python object searched for is equal to no managed element.
+    if (!e || !e->value) return Value{ObjectRef{}};
+    if (e->kind == 2) return Value{};
+    ObjectRef object = live(e->value);
+    if (!object) return std::nullopt;
+    return Value{object};
+}"""
+        param = "const VariantArg*"
+    else:
+        value, param = e["value"], e["param"]
+    text.append("""namespace {
+
+std::optional<Value> seq_value_%(eid)s%(value)s
+
+}  // namespace
+
+using Seq_%(eid)s = SeqMembers<%(param)s, %(otype)s, &seq_value_%(eid)s, &hand_out_%(eid)s>;""" % dict(
+        eid=eid, value=value, param=param, otype=e["otype"]))
     for _, family, dels in hosts:
         host = "k%s_%s" % (family, eid)
         text.append('constexpr const char* %s = "%s";' % (host, managed_type(eid, family)))
         if family == first:
             text.append("using SeqCasts_%s = CastMembers<&seq_%s_%s, &%s>;" % (eid, first, eid, host))
-        for name, ret, params in dels:
+        for name, _, params in dels:
             if name.startswith("btp_"):
                 continue
-            members.append('    {%s, "%s", fn(&not_modelled<&%s, %s>)},'
-                           % (host, name, host, ", ".join([ret] + [p.replace("PyCollectionArg", "PyCollectionArg")
-                                                                  for p in params])))
+            member = name
+            if name == "SqGetItemNoCheck" and len(params) == 3:
+                member = "SqGetItemNoCheckInto"
+            members.append('    {%s, "%s", fn(&Seq_%s::%s<&%s>)},' % (host, name, eid, member, host))
     for cast, fnname in (("btp_TypeOf", "TypeOf"), ("btp_CastTo", "CastTo"),
                          ("btp_CastAs", "CastAsVariant"), ("btp_IsAssignable", "IsAssignableVariant")):
         members.append('    {k%s_%s, "%s", fn(&SeqCasts_%s::%s)},' % (first, eid, cast, eid, fnname))

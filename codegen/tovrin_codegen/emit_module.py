@@ -94,11 +94,24 @@ def item_readers(module: Module) -> str:
                      % dict(e=eid, r=arg.target, c=arg.converter))
         lists.append(eid)
         seqs.append(eid)
+    iters = []
+    for element, kind in module.iterator_readers:
+        eid = kinds.element_id(module, element)
+        arg = kinds.resolve_arg(module, kind)
+        lines.append("int32_t fn_clbk_pyiter_%(e)s_iter_next(PyObject* iterator, PyObject** out, %(r)s* record) noexcept {\n"
+                     "    return fn_clbk_pyiter_get_next<%(r)s, &%(c)s>(iterator, out, record);\n}"
+                     % dict(e=eid, r=arg.target, c=arg.converter))
+        iters.append(eid)
     tables = ["void* pygn_list_%s[] = {reinterpret_cast<void*>(&fn_clbk_pylist_%s_get_item)};" % (e, e)
               for e in lists]
+    tables += ["void* pygn_iter_%s[] = {reinterpret_cast<void*>(&fn_clbk_pyiter_%s_iter_next)};" % (e, e)
+               for e in iters]
     tables += ["void* pygn_seq_%s[] = {reinterpret_cast<void*>(&fn_clbk_pyseq_%s_get_item)};" % (e, e)
                for e in seqs]
-    order = ["pygn_list_%s" % e for e in lists] + ["pygn_seq_%s" % e for e in seqs]
+    # The managed side finds a reader by its slot: list readers, iterator
+    # readers, sequence readers.
+    order = (["pygn_list_%s" % e for e in lists] + ["pygn_iter_%s" % e for e in iters] +
+             ["pygn_seq_%s" % e for e in seqs])
     # A module without generic readers still hands over a (one-slot) table.
     return "\n".join(lines + tables) + "\n\nvoid** m_all_py_generic_callbacks[] = {%s};" % (", ".join(order) or "nullptr")
 

@@ -57,6 +57,7 @@ ARGS = {
                       "const VariantArg*"),
     "char": ArgKind("uint16_t", "fn_conv_py_string_to_clr_char", "{t}", "uint16_t", "std::uint16_t", "0"),
     "float": ArgKind("double", "fn_conv_py_float_to_clr_float<double>", "{t}", "double", "double", "0"),
+    "datetime": ArgKind("int64_t", "fn_conv_py_datetime_to_clr_datetime", "{t}", "int64_t", "std::int64_t", "0"),
 }
 for _name, (_c, _conv, _py, _s) in _INTS.items():
     ARGS[_name] = ArgKind(_c, _conv, "{t}", _c, _s, "0")

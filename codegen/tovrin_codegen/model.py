@@ -255,6 +255,9 @@ class Module:
     # The generic item readers, in the order of the module's generic callback
     # table: (element, the kind whose converter reads an item).
     item_readers: tuple[tuple[str, str], ...] = ()
+    # The iterator readers (element -> kind), in the table between the list
+    # and the sequence readers.
+    iterator_readers: tuple[tuple[str, str], ...] = ()
     enums: tuple[EnumDef, ...] = ()
     # Every sub-module, nested ones included; each (sub-)module builds and
     # attaches its children in the order they have here.
@@ -541,6 +544,7 @@ def load(root: Path) -> Module:
                   types=tuple(types), root=root, btpobj_declared=top.get("btpobj_declared", "Object"),
                   arrays=tuple(arrays),
                   item_readers=tuple((str(k), str(v)) for k, v in top.get("item_readers", {}).items()),
+                  iterator_readers=tuple((str(k), str(v)) for k, v in top.get("iterator_readers", {}).items()),
                   array_elements=tuple((str(k), str(v)) for k, v in top.get("array_elements", {}).items()),
                   iterator_base=top.get("iterators", {}).get("base", "_IterWrapper"),
                   iterator_depends=tuple(top.get("iterators", {}).get("depends", [])),

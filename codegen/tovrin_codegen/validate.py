@@ -31,7 +31,7 @@ def validate(module: Module) -> None:
     if not _HEX8.match(module.builder):
         errors.append("%s: builder identifier '%s' is not eight upper-case hex digits"
                       % (module.package, module.builder))
-    for element, kind in module.item_readers:
+    for element, kind in module.item_readers + module.iterator_readers:
         if kinds.element_id(module, element) is None:
             errors.append("%s: item reader of '%s', which has no array" % (module.package, element))
         if not kinds.is_known(module, kind, result=False) or kind.endswith("[]"):

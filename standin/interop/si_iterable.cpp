@@ -22,6 +22,14 @@ std::int32_t GetEnumerator(void* handle, SiObjectOutArg* out) noexcept {
     }
     auto sequence = std::dynamic_pointer_cast<Sequence>(object);
     if (!sequence) {
+        // A collection of the object model that a generic member made: the
+        // enumerator walks what it holds now.
+        if (auto held = std::dynamic_pointer_cast<ItemsObject>(object)) {
+            sequence = std::make_shared<Sequence>(object->type());
+            sequence->items = held->items();
+        }
+    }
+    if (!sequence) {
         raise_managed("System.InvalidCastException", "The object is not enumerable.");
         return -1;
     }

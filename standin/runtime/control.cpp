@@ -59,6 +59,11 @@ void* tvs_new_object(const char* type_full_name) {
     return new_handle(make_object(*type));
 }
 
+void* tvs_new_sequence(const char* type_full_name, const char* element_full_name, long long count) {
+    if (!type_full_name || !element_full_name || count < 0) return nullptr;
+    return new_handle(make_sequence(type_full_name, element_full_name, static_cast<std::size_t>(count)));
+}
+
 void tvs_free_handle(void* handle) { free_handle(handle); }
 
 } // extern "C"

@@ -193,7 +193,82 @@ std::int32_t TypeObject::hash_code() const { return fold_hash(m_represented->key
 
 ObjectRef TypeObject::clone() const { return std::make_shared<TypeObject>(*this); }
 
+ItemsObject::ItemsObject(const RuntimeType& type, std::vector<Value> items) : Object(type), m_items(std::move(items)) {}
+
+ObjectRef ItemsObject::clone() const { return std::make_shared<ItemsObject>(*this); }
+
 ObjectRef make_object(const RuntimeType& type) { return std::make_shared<Object>(type); }
+
+// ---- test collections --------------------------------------------------------
+
+namespace {
+
+struct Makers {
+    std::mutex mutex;
+    std::vector<const SequenceMaker*> list;
+};
+
+Makers& makers() {
+    static Makers* all = new Makers;
+    return *all;
+}
+
+std::vector<const SequenceMaker*> maker_list() {
+    std::lock_guard<std::mutex> lock(makers().mutex);
+    return makers().list;
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+const RuntimeType& type_for(const std::string& full_name) {
+    for (const SequenceMaker* maker : maker_list()) {
+        if (const RuntimeType* type = maker->type_named(full_name)) return *type;
+    }
+    TypeInfo info;
+    info.full_name = full_name;
+    if (ends_with(full_name, "[]")) info.base_name = "System.Array";
+    return define_type(info);
+}
+
+Value element_value(const std::string& element, std::size_t index) {
+    Value out;
+    for (const SequenceMaker* maker : maker_list()) {
+        if (maker->element(element, index, &out)) return out;
+    }
+    auto i = static_cast<std::int64_t>(index);
+    if (element == "System.Int32" || element == "System.Int64" || element == "System.Int16" ||
+        element == "System.Byte" || element == "System.DateTime") {
+        return Value{i};  // date-times as ticks
+    }
+    if (element == "System.Double" || element == "System.Single") return Value{static_cast<double>(i) + 0.5};
+    if (element == "System.Boolean") return Value{index % 2 == 1};
+    if (element == "System.String") return Value{utf8_to_utf16("s" + std::to_string(index))};
+    if (element == "System.Type") {
+        TypeInfo info;
+        info.full_name = "Tovrin.Testing.Kind" + std::to_string(index);
+        return Value{make_type_object(define_type(info))};
+    }
+    if (ends_with(element, "[]")) return Value{make_sequence(element, element.substr(0, element.size() - 2), 2)};
+    return Value{make_object(type_for(element))};
+}
+
+} // namespace
+
+void register_sequence_maker(const SequenceMaker* maker) {
+    std::lock_guard<std::mutex> lock(makers().mutex);
+    makers().list.push_back(maker);
+}
+
+ObjectRef make_sequence(const std::string& type_name, const std::string& element, std::size_t count) {
+    if (type_name.empty() || element.empty()) return nullptr;
+    const RuntimeType& type = type_for(type_name);
+    std::vector<Value> items;
+    items.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) items.push_back(element_value(element, i));
+    return std::make_shared<ItemsObject>(type, std::move(items));
+}
 ObjectRef make_type_object(const RuntimeType& represented) { return std::make_shared<TypeObject>(represented); }
 
 // ---- handles ---------------------------------------------------------------

@@ -57,6 +57,7 @@ def _lib():
         _declare(lib, "tvs_initialize_count", ctypes.c_int)
         _declare(lib, "tvs_shutdown_count", ctypes.c_int)
         _declare(lib, "tvs_new_object", ctypes.c_void_p, _c_str)
+        _declare(lib, "tvs_new_sequence", ctypes.c_void_p, _c_str, _c_str, ctypes.c_longlong)
         _declare(lib, "tvs_free_handle", None, ctypes.c_void_p)
         _runtime = lib
     return _runtime
@@ -140,6 +141,22 @@ def shutdown_count():
 def new_object(type_name):
     """A new handle (int) to a new object of the named type."""
     return _lib().tvs_new_object(_enc(type_name))
+
+
+def new_sequence(type_name, element_type_name, count):
+    """A new handle (int) to a new managed collection of type `type_name`
+    (an array "X[]", a generic list, a read-only list of streams, or any
+    class whose objects hold items) holding `count` elements of the managed
+    type `element_type_name`: new distinct objects for classes (a class
+    implementing it for an interface), 0..count-1 for 32-bit integers and
+    enumerations, i + 0.5 for doubles, "s0", "s1", ... for strings, i ticks
+    for date-times, new memory streams for streams, type objects of distinct
+    types for System.Type, new arrays of 2 elements for arrays. The module
+    whose types these are must be imported first."""
+    handle = _lib().tvs_new_sequence(_enc(type_name), _enc(element_type_name), count)
+    if not handle:
+        raise ValueError("cannot make a %r of %r" % (type_name, element_type_name))
+    return handle
 
 
 def free_handle(handle):

@@ -27,23 +27,6 @@ struct InterimArg {
 
 using Types = std::vector<const RuntimeType*>;
 
-template <class F>
-F generic_slot(int table) {
-    void*** tables = generic_callbacks();
-    return tables && tables[table] ? reinterpret_cast<F>(tables[table][0]) : nullptr;
-}
-
-// The reader reported the end with a Python IndexError pending: the managed
-// side takes it over and forgets it.
-void clear_python_error() {
-    using CatchAndClear = std::int32_t (*)(PyObj*, StringArg*);
-    auto catch_and_clear = reinterpret_cast<CatchAndClear>(handed_over().catch_and_clear.load());
-    if (!catch_and_clear) return;
-    PyObj holder = nullptr;
-    StringArg view{-1, 0, nullptr};
-    if (catch_and_clear(&holder, &view) == 0) py_decref(holder);
-}
-
 const RuntimeType& named(const char* full_name) {
     TypeInfo info;
     info.full_name = full_name;
@@ -126,10 +109,10 @@ bool read_type_elements(const VariantArg* arg, bool of_types, Types& out) {
         if (of_types) {
             InterimArg record{nullptr, nullptr};
             if (list) {
-                auto read = generic_slot<std::int32_t (*)(PyObj, std::int32_t, InterimArg*)>(kListType);
+                auto read = generic_reader<std::int32_t (*)(PyObj, std::int32_t, InterimArg*)>(kListType);
                 if (read) status = read(arg->value, index, &record);
             } else {
-                auto read = generic_slot<std::int32_t (*)(PyObj, std::int32_t, PyObj*, InterimArg*)>(kSeqType);
+                auto read = generic_reader<std::int32_t (*)(PyObj, std::int32_t, PyObj*, InterimArg*)>(kSeqType);
                 if (read) status = read(arg->value, index, &item, &record);
             }
             if (status == 0) type = described_element(record.value);
@@ -137,17 +120,17 @@ bool read_type_elements(const VariantArg* arg, bool of_types, Types& out) {
         } else {
             VariantArg record{0, nullptr};
             if (list) {
-                auto read = generic_slot<std::int32_t (*)(PyObj, std::int32_t, VariantArg*)>(kListObject);
+                auto read = generic_reader<std::int32_t (*)(PyObj, std::int32_t, VariantArg*)>(kListObject);
                 if (read) status = read(arg->value, index, &record);
             } else {
-                auto read = generic_slot<std::int32_t (*)(PyObj, std::int32_t, PyObj*, VariantArg*)>(kSeqObject);
+                auto read = generic_reader<std::int32_t (*)(PyObj, std::int32_t, PyObj*, VariantArg*)>(kSeqObject);
                 if (read) status = read(arg->value, index, &item, &record);
             }
             if (status == 0) type = variant_type(record);
         }
         py_decref(item);
         if (status == -2) {
-            clear_python_error();
+            forget_python_error();
             return true;
         }
         if (status != 0 || !type) return false;  // the reader's Python error stays pending

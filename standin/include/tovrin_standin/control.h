@@ -24,5 +24,8 @@ TVS_API const char* tvs_domain_property(const char* key);
 TVS_API int tvs_initialize_count(void);
 TVS_API int tvs_shutdown_count(void);
 TVS_API void* tvs_new_object(const char* type_full_name);
+// A new collection object of the named type holding `count` elements of the
+// named element type (see make_sequence); null when it cannot be made.
+TVS_API void* tvs_new_sequence(const char* type_full_name, const char* element_full_name, long long count);
 TVS_API void tvs_free_handle(void* handle);
 }

@@ -131,6 +131,24 @@ private:
     const RuntimeType* m_represented;
 };
 
+// An object that holds items: a managed array, a generic list or collection,
+// or an object of a class whose objects hold items (a node container, a
+// collection of styles...). Every assembly of the process reads the same
+// items, so a collection made by one member is usable by all of them.
+// `version` changes with every change of length or order, so enumerators
+// notice a collection that changed under them.
+class TVS_API ItemsObject : public Object {
+public:
+    ItemsObject(const RuntimeType& type, std::vector<Value> items);
+    std::vector<Value>& items() { return m_items; }
+    const std::vector<Value>& items() const { return m_items; }
+    std::uint64_t version = 0;
+    ObjectRef clone() const override;
+
+private:
+    std::vector<Value> m_items;
+};
+
 TVS_API ObjectRef make_object(const RuntimeType& type);
 TVS_API ObjectRef make_type_object(const RuntimeType& represented);
 
@@ -143,6 +161,19 @@ TVS_API bool free_handle(void* handle);
 TVS_API long long live_handle_count();
 // A new handle to a boxed copy; null when the handle is not live.
 TVS_API void* box_handle(const void* handle);
+
+// What an assembly knows of its own types for test collections (tvs_new_sequence):
+// the type of a managed name (null when it is none of its types), and the
+// element `index` of a collection of elements named `element` (false when
+// it does not make such elements). Registered once per assembly at load.
+struct SequenceMaker {
+    const RuntimeType* (*type_named)(const std::string& full_name);
+    bool (*element)(const std::string& element, std::size_t index, Value* out);
+};
+TVS_API void register_sequence_maker(const SequenceMaker* maker);
+// A new collection of `count` elements, made as tvs_new_sequence describes;
+// null for a name neither the runtime nor an assembly can make.
+TVS_API ObjectRef make_sequence(const std::string& type_name, const std::string& element, std::size_t count);
 
 // UTF-8 <-> UTF-16 for names and texts; malformed input becomes U+FFFD.
 TVS_API std::u16string utf8_to_utf16(const std::string& text);
