@@ -3,6 +3,7 @@
 
 #include "members.h"
 #include "tovrin_standin/object_model.h"
+#include "tovrin_standin/records.h"
 
 namespace tovrin_standin::interop {
 namespace {
@@ -12,11 +13,6 @@ constexpr const char* kType = "Tovrin.WrpGen.Interop.ObjectHost";
 // The other operand of the object members, as the handle converters of the
 // modules fill it: kind 0 a class, 1 a structure, and the handle; a null
 // handle stands for None.
-struct VariantArg {
-    std::int32_t kind;
-    void* value;
-};
-
 // The object a variant names; null for None (and for a record that is missing).
 ObjectRef operand(const void* variant) {
     auto* arg = static_cast<const VariantArg*>(variant);

@@ -6,6 +6,7 @@
 // writing at or beyond the end is allowed, and a seek before the start fails.
 
 #include "si_stream.h"
+#include "tovrin_standin/records.h"
 
 #include "members.h"
 
@@ -19,11 +20,6 @@ namespace {
 constexpr const char* kType = "Tovrin.WrpGen.Interop.SiApiStream";
 
 // The argument record of the cast members, as the modules fill it.
-struct VariantArg {
-    std::int32_t kind;
-    void* value;
-};
-
 struct StreamTypes {
     const RuntimeType& stream = define_type(TypeInfo{"System.IO.Stream", 0, "", {"System.IDisposable"}, false});
     const RuntimeType& memory = define_type(TypeInfo{"System.IO.MemoryStream", 0, "System.IO.Stream", {}, false});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tovrin_standin/interop.h"
+#include "tovrin_standin/records.h"
 #include "tovrin_standin/object_model.h"
 
 #include <cstddef>
@@ -37,12 +38,6 @@ struct RectFRec {
     double x, y, width, height;
 };
 static_assert(sizeof(ColorRec) == 8 && sizeof(RectFRec) == 32, "record layouts");
-
-struct VariantArg {
-    std::int32_t kind;
-    void* value;
-};
-static_assert(offsetof(VariantArg, value) == 8 && sizeof(VariantArg) == 16, "VariantArg layout");
 
 // A record's bytes as one number for the call log (the records are 8 bytes
 // or a multiple of them; the log shows the first eight).

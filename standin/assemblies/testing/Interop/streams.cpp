@@ -7,6 +7,7 @@
 //                                             stream, or the Python file object that was passed in
 
 #include "../../../interop/si_stream.h"
+#include "tovrin_standin/records.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,18 +20,6 @@ using namespace tovrin_standin::interop;
 constexpr const char* kType = "Tovrin.Testing.Interop.Streams";
 
 // Records as the managed side declares them.
-struct VariantArg {
-    std::int32_t kind;  // 0 a managed stream (or null), 2 a Python file object
-    void* value;
-};
-static_assert(offsetof(VariantArg, value) == 8 && sizeof(VariantArg) == 16, "VariantArg layout");
-
-struct PyCollectionArg {
-    std::int32_t kind;  // 0 class, 2 a Python object handed back
-    void* value;
-    std::uint64_t type_key;
-};
-
 void* NewStream(const std::uint8_t* data, std::int32_t count, std::int32_t flags, std::int32_t max_read) noexcept {
     if (enter(kType, "NewStream", Opaque{data}, count, flags, max_read).raised) return nullptr;
     StreamOptions options;

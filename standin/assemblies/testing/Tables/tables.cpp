@@ -12,6 +12,7 @@
 
 #include "../../../interop/callbacks.h"
 #include "tovrin_standin/interop.h"
+#include "tovrin_standin/records.h"
 #include "tovrin_standin/object_model.h"
 
 #include <cstddef>
@@ -29,12 +30,6 @@ constexpr const char* kType = "Tovrin.Testing.Tables.Driver";
 constexpr const char* kPythonError = "Tovrin.Testing.PythonError";
 
 // The argument record of an open-typed value as the managed side declares it.
-struct VariantArg {
-    std::int32_t kind;
-    void* value;
-};
-static_assert(offsetof(VariantArg, value) == 8 && sizeof(VariantArg) == 16, "VariantArg layout");
-
 struct DateTimeRecord {
     std::int64_t word;
     std::int64_t offset;

@@ -6,6 +6,7 @@
 // record from this side of the border.
 
 #include "tovrin_standin/interop.h"
+#include "tovrin_standin/records.h"
 #include "tovrin_standin/object_model.h"
 
 #include <cinttypes>
@@ -25,12 +26,6 @@ constexpr const char* kType = "Tovrin.Testing.Variant.Receiver";
 
 // The argument record of an open-typed parameter as the managed side declares
 // it: a 32-bit kind, then an 8-byte value at offset 8.
-struct VariantArg {
-    std::int32_t kind;
-    void* value;
-};
-static_assert(offsetof(VariantArg, value) == 8 && sizeof(VariantArg) == 16, "VariantArg layout");
-
 // The byte-array view record the buffer callbacks fill.
 struct BytesArg {
     std::int32_t buffer_held;

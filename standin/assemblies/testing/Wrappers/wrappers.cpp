@@ -14,6 +14,8 @@
 // each wrapping rule.
 
 #include "tovrin_standin/interop.h"
+#include "tovrin_standin/cast_members.h"
+#include "tovrin_standin/records.h"
 #include "tovrin_standin/object_model.h"
 
 #include <cstddef>
@@ -28,23 +30,6 @@ using namespace tovrin_standin::interop;
 constexpr const char* kNs = "Tovrin.Testing.Wrappers.";
 
 // Records as the managed side declares them.
-struct VariantArg {
-    std::int32_t kind;  // 0 class, 1 structure (handle converters)
-    void* value;
-};
-static_assert(offsetof(VariantArg, value) == 8 && sizeof(VariantArg) == 16, "VariantArg layout");
-
-struct PyObjectOutArg {
-    void* handle;
-    std::uint64_t type_key;
-};
-
-struct PyCollectionArg {
-    std::int32_t kind;  // 0 class, 1 structure, 2 a Python object handed back
-    void* value;
-    std::uint64_t type_key;
-};
-
 const RuntimeType& define(const char* name, const char* base, bool value_type, bool shape = true) {
     TypeInfo info;
     info.full_name = std::string(kNs) + name;
@@ -79,80 +64,6 @@ const RuntimeType* named_type(const StringArg* name) {
 }
 
 // ---- the cast members, one set per wrapper type ----------------------------
-
-// A handle to `object` seen as `target`: the same object for a reference
-// target, a boxed copy when a structure is seen as an interface.
-void* as_target(const ObjectRef& object) {
-    return object->type().is_value_type() ? new_handle(object->clone()) : new_handle(object);
-}
-
-// Applies a scripted status: the native side ignores the out handle of a
-// failed cast, so one made here must not be left live.
-std::int32_t scripted(const Call& call, std::int32_t status, void** out) {
-    if (!call.has_result) return status;
-    auto forced = static_cast<std::int32_t>(call.result);
-    if (forced == 0 && *out) {
-        free_handle(*out);
-        *out = nullptr;
-    }
-    return forced;
-}
-
-template <const RuntimeType& (*Target)(), const char* const* Host>
-struct CastMembers {
-    static std::int32_t TypeOf(void** out) noexcept {
-        Call call = enter(*Host, "btp_TypeOf", Opaque{out});
-        if (call.raised) return 0;
-        types();
-        *out = new_handle(make_type_object(Target()));
-        return scripted(call, 1, out);
-    }
-
-    // Casting null succeeds with null; an object of another type fails.
-    static std::int32_t cast(const char* method, const VariantArg* arg, void** out, bool as) {
-        Call call = enter(*Host, method, Opaque{arg}, Opaque{out});
-        if (call.raised) return -1;
-        std::int32_t status = 1;
-        if (arg->value) {
-            ObjectRef object = object_of(arg->value);
-            if (!object) {
-                raise_null_reference();
-                return -1;
-            }
-            if (object->type().is_assignable_to(Target())) *out = as_target(object);
-            else if (!as) status = 0;  // "as" gives null instead of failing
-        }
-        return scripted(call, status, out);
-    }
-
-    static std::int32_t CastTo(const VariantArg* arg, void** out) noexcept {
-        return cast("btp_CastTo", arg, out, false);
-    }
-    static std::int32_t CastAs(const VariantArg* arg, void** out) noexcept {
-        return cast("btp_CastAs", arg, out, true);
-    }
-
-    static std::int32_t IsAssignable(void* handle) noexcept {
-        Call call = enter(*Host, "btp_IsAssignable", handle);
-        if (call.raised) return 0;
-        ObjectRef object = object_of(handle);
-        return call.result_or<std::int32_t>(object && object->type().is_assignable_to(Target()) ? 1 : 0);
-    }
-
-    static std::int32_t ReInterpretObj(void* handle, void** out) noexcept {
-        Call call = enter(*Host, "btp_ReInterpretObj", handle, Opaque{out});
-        if (call.raised) return 0;
-        if (handle) {
-            ObjectRef object = object_of(handle);
-            if (!object || !object->type().is_assignable_to(Target())) {
-                raise_managed("System.InvalidCastException", "Specified cast is not valid.");
-                return 0;
-            }
-            *out = as_target(object);
-        }
-        return scripted(call, 1, out);
-    }
-};
 
 const RuntimeType& sample_type() { return types().sample; }
 const RuntimeType& derived_type() { return types().derived; }
@@ -266,7 +177,7 @@ const MemberTable members{
 #define TVS_CAST_MEMBERS(host, casts)                                   \
     {host, "btp_TypeOf", fn(&casts::TypeOf)},                           \
     {host, "btp_CastTo", fn(&casts::CastTo)},                           \
-    {host, "btp_CastAs", fn(&casts::CastAs)},                           \
+    {host, "btp_CastAs", fn(&casts::CastAsVariant)},                    \
     {host, "btp_IsAssignable", fn(&casts::IsAssignable)},               \
     {host, "btp_ReInterpretObj", fn(&casts::ReInterpretObj)}
     TVS_CAST_MEMBERS(kSampleHost, SampleCasts),
