@@ -610,10 +610,7 @@ def type_source(module: Module, t: TypeDef) -> str:
            getset=("wrpPy_typd_%s" % t.name) if t.properties else "nullptr", base=base,
            iter=iteration_slot(module, t),
            init="wrpPy_tybm_tp_init" if t.constructors else "wrapClrObject_tp_init_fault"))
-    text = "".join(parts)
-    if not t.constructors:
-        text = text.replace("type.tp_init = wrapClrObject_tp_init_fault;", "type.tp_init = wrapClrObject_tp_init_fault;")
-    return text
+    return "".join(parts)
 
 
 # ---- the shared declarations -----------------------------------------------------------

@@ -1,8 +1,35 @@
-"""What every generated class of a module shows once the module is imported:
-where it lives, its marks, its base and its bound host. Shared by the tests of
-the modules built from the API model."""
+"""Shared checks of the modules built from the API model: how an import that
+fails reports itself, and what every generated class shows once the module is
+imported (where it lives, its marks, its base and its bound host)."""
 
 import pytest
+
+# Run in a fresh interpreter: `setup`, then the import; prints the chain of
+# errors of a failed import, one "<type> <text>" line each, last raised first.
+_IMPORT_REPORT = """
+import standin
+{setup}
+try:
+    import {module}
+except ImportError as error:
+    e = error
+    while e is not None:
+        print(type(e).__name__, e)
+        e = e.__cause__ or e.__context__
+else:
+    print("imported")
+"""
+
+
+def output_lines(result):
+    """The printed lines of a fresh interpreter's run that must not fail itself."""
+    assert result.returncode == 0, result.stderr
+    return result.stdout.splitlines()
+
+
+def import_report(isolated, module, setup):
+    """The lines of `_IMPORT_REPORT` for importing `module` after `setup`."""
+    return output_lines(isolated(_IMPORT_REPORT.format(module=module, setup=setup)))
 
 CAST_MEMBERS = ("get_type", "_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable")
 

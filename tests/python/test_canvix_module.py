@@ -44,26 +44,6 @@ def test_the_module_and_its_sub_modules():
     assert canvix._FieldDescrType.__name__ == "_FieldDescrType"
 
 
-REPORT = """
-import standin
-{setup}
-try:
-    import tovrin.canvix
-except ImportError as error:
-    e = error
-    while e is not None:
-        print(type(e).__name__, e)
-        e = e.__cause__ or e.__context__
-else:
-    print("imported")
-"""
-
-
-def chain(result):
-    assert result.returncode == 0, result.stderr
-    return result.stdout.splitlines()
-
-
 @pytest.mark.parametrize("enumeration, delegate", [
     ("KnownColor", "getsa_MenuHighlight"),
     ("StringUnit", "btp_GetType"),
@@ -74,7 +54,7 @@ def test_a_missing_enumeration_delegate_fails_the_import(isolated, enumeration, 
     e = next(x for x in MODEL.enums if x.name == enumeration)
     full = "%s.%s" % (MODEL.python_module(e.submodule), e.name)
     setup = 'standin.hide("%s", "%s", "%s")' % (ASSEMBLY, wrapper_of(e), delegate)
-    lines = chain(isolated(REPORT.format(setup=setup)))
+    lines = registered_types.import_report(isolated, "tovrin.canvix", setup)
     assert lines[0] == ("ImportError One or more errors occurred while loading the module 'tovrin.canvix' "
                         "(-1006)")
     assert lines[1] == "ImportError Type initialization internal error (-1013) <%s>" % full
@@ -86,7 +66,7 @@ def test_a_missing_enumeration_delegate_fails_the_import(isolated, enumeration, 
 def test_a_reflection_module_with_a_low_version_fails_the_import(isolated):
     setup = ("import tovrin.mirrox, tovrin_probe\n"
              "tovrin.mirrox.VERSION = tovrin_probe.make_version(22, 11, 9, 9, '22.11.9.9')")
-    lines = chain(isolated(REPORT.format(setup=setup)))
+    lines = registered_types.import_report(isolated, "tovrin.canvix", setup)
     assert lines[0] == ("ImportError One or more errors occurred while loading the module 'tovrin.canvix' "
                         "(-1009)")
     assert "version ('22.11.9.9') that is lower than the referenced version" in lines[1]
@@ -94,7 +74,7 @@ def test_a_reflection_module_with_a_low_version_fails_the_import(isolated):
 
 def test_a_failed_binding_stays_for_the_process(isolated):
     e = next(x for x in MODEL.enums if x.name == "FontStyle")
-    lines = chain(isolated("""
+    lines = registered_types.output_lines(isolated("""
         import standin
         standin.hide("%s", "%s", "getsa_Bold")
         for attempt in range(2):
@@ -428,7 +408,7 @@ def test_colour_translation_errors(call, error, message):
 
 
 def test_a_missing_colour_delegate_disables_its_class_only(isolated):
-    lines = chain(isolated("""
+    lines = registered_types.output_lines(isolated("""
         import standin
         standin.hide("%s", "%s", "call_000_ToHtml")
         standin.hide("%s", "%s", "call_000_FromSystemColor")
@@ -457,7 +437,7 @@ def test_static_member_class_casts_need_no_managed_call():
 
 def test_a_missing_static_member_fails_only_the_reads(isolated):
     t = MODEL.find("Brushes")
-    lines = chain(isolated("""
+    lines = registered_types.output_lines(isolated("""
         import standin
         standin.hide("%s", "%s", "getsa_AliceBlue")
         import tovrin.canvix as canvix
@@ -542,7 +522,7 @@ def test_a_missing_generic_delegate_fails_only_its_type(isolated, managed_type, 
             print(e.__cause__ or e.__context__)
         print(c._wrpgen._generic._ArrayWrapper_A4A29720._type_of().full_name)
     """ % (ASSEMBLY, managed_type, delegate, attribute))
-    lines = chain(result)
+    lines = registered_types.output_lines(result)
     if chained:
         assert lines[0] == "one or more refereced type is not initialized"
         assert delegate in lines[1]
@@ -565,5 +545,5 @@ def test_an_iterator_type_needs_the_interop_disposable_kind(isolated):
             except TypeError as e:
                 print(e, "|", e.__cause__)
     """ % ASSEMBLY)
-    lines = chain(result)
+    lines = registered_types.output_lines(result)
     assert lines and "one or more refereced type is not initialized" in lines[0]

@@ -72,32 +72,13 @@ def test_a_sub_module_cannot_be_imported_by_its_dotted_name():
             __import__(name)
 
 
-REPORT = """
-import standin
-{setup}
-try:
-    import tovrin.scrivel
-except ImportError as error:
-    e = error
-    while e is not None:
-        print(type(e).__name__, e)
-        e = e.__cause__ or e.__context__
-else:
-    print("imported")
-"""
-
 HEAD = "ImportError One or more errors occurred while loading the module 'tovrin.scrivel' (%d)"
-
-
-def chain(result):
-    assert result.returncode == 0, result.stderr
-    return result.stdout.splitlines()
 
 
 def test_a_missing_drawing_capsule_fails_with_its_name(isolated):
     setup = ("import tovrin.canvix\n"
              "del tovrin.canvix._C_APITV1_Point")
-    lines = chain(isolated(REPORT.format(setup=setup)))
+    lines = registered_types.import_report(isolated, "tovrin.scrivel", setup)
     assert lines[0] == HEAD % -1009
     assert lines[1] == "ImportError can't import capsule 'tovrin.canvix._C_APITV1_Point'"
     assert lines[2].startswith("AttributeError") and "_C_APITV1_Point" in lines[2]
@@ -107,7 +88,7 @@ def test_a_missing_drawing_capsule_fails_with_its_name(isolated):
 def test_a_dependency_with_a_low_version_fails_with_1009(isolated, dependency):
     setup = ("import tovrin.canvix, tovrin_probe\n"
              "tovrin.%s.VERSION = tovrin_probe.make_version(22, 11, 9, 9, '22.11.9.9')" % dependency)
-    lines = chain(isolated(REPORT.format(setup=setup)))
+    lines = registered_types.import_report(isolated, "tovrin.scrivel", setup)
     assert lines[0] == HEAD % -1009
     assert "tovrin.%s" % dependency in lines[1]
     assert "version ('22.11.9.9') that is lower than the referenced version" in lines[1]
@@ -117,7 +98,7 @@ def test_a_low_sweepa_version_fails_with_1008(isolated):
     # The other dependencies are imported first, while the version still passes.
     setup = ("import tovrin.canvix, tovrin.mirrox, tovrin.sweepa, tovrin_probe\n"
              "tovrin.sweepa.VERSION = tovrin_probe.make_version(22, 11, 9, 9, '22.11.9.9')")
-    lines = chain(isolated(REPORT.format(setup=setup)))
+    lines = registered_types.import_report(isolated, "tovrin.scrivel", setup)
     assert lines[0] == HEAD % -1008
     assert "tovrin.sweepa" in lines[1] and "lower than the referenced version" in lines[1]
 
@@ -132,7 +113,7 @@ def test_a_missing_enumeration_delegate_fails_the_import(isolated, name, delegat
     e = next(x for x in MODEL.enums if x.name == name)
     full = "%s.%s" % (MODEL.python_module(e.submodule), e.name)
     setup = 'standin.hide("%s", "%s", "%s")' % (ASSEMBLY, MODEL.wrapper_type_name(e), delegate)
-    lines = chain(isolated(REPORT.format(setup=setup)))
+    lines = registered_types.import_report(isolated, "tovrin.scrivel", setup)
     assert lines[:3] == [HEAD % -1006, "ImportError Type initialization internal error (-1013) <%s>" % full,
                          "ImportError enum type '%s' is not initialized" % full]
     assert lines[3].startswith("TypeError") and "Method '%s' not found" % delegate in lines[3]
