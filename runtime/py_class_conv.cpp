@@ -22,7 +22,9 @@ int assignable_handle(PyObject* object, void** handle, const PyClassConvInfo& in
     if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(object, &candidate)) return cannot_build(info.name, object);
     if (info.invalidate()) return 0;
     int32_t answer = info.is_assignable(candidate);
-    if (PyErr_Occurred() || !fn_low_byte(answer)) return cannot_build(info.name, object);
+    // A managed failure of the test is not a wrong argument: it propagates.
+    if (PyErr_Occurred()) return 0;
+    if (!fn_low_byte(answer)) return cannot_build(info.name, object);
     *handle = candidate;
     return 1;
 }
@@ -95,7 +97,8 @@ int fn_conv_py_to_clr_class_variant(PyObject* object, VariantArg* arg, const PyC
     if (!fn_conv_py_obj_to_clr_gen_not_null_handle(object, &candidate)) return cannot_build(info.name, object);
     if (info.invalidate()) return 0;
     int32_t answer = info.is_assignable_variant(&candidate);
-    if (PyErr_Occurred() || !fn_low_byte(answer)) return cannot_build(info.name, object);
+    if (PyErr_Occurred()) return 0;
+    if (!fn_low_byte(answer)) return cannot_build(info.name, object);
     *arg = candidate;
     return 1;
 }

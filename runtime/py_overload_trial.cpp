@@ -46,6 +46,19 @@ void raise_no_overload(TrialFailure* failures, int count) {
     PyErr_SetObject(PyExc_TypeError, texts.get());
 }
 
+// Only an error that says the arguments do not fit this overload sends the
+// trial on to the next one; anything else (MemoryError, KeyboardInterrupt, a
+// managed failure met while testing assignability, a missing optional
+// package) is the call's outcome and propagates unchanged.
+bool is_mismatch(PyObject* raised_type) {
+    static PyObject* const* const mismatches[] = {&PyExc_TypeError, &PyExc_ValueError, &PyExc_OverflowError,
+                                                  &PyExc_IndexError, &PyExc_BufferError};
+    for (PyObject* const* kind : mismatches) {
+        if (PyErr_GivenExceptionMatches(raised_type, *kind)) return true;
+    }
+    return false;
+}
+
 template <class Fn, class R>
 bool run_trial(const Fn* overloads, int count, R* result, PyObject* self, PyObject* args, PyObject* kwargs) {
     TrialFailure failures[kMaxOverloads];
@@ -57,6 +70,12 @@ bool run_trial(const Fn* overloads, int count, R* result, PyObject* self, PyObje
             *result = outcome;
             return true;
         }
+        PyObject* raised = PyErr_Occurred();
+        if (raised == nullptr) {
+            PyErr_SetString(PyExc_SystemError, "an overload failed to parse without an error");
+            return false;
+        }
+        if (!is_mismatch(raised)) return false;
         failures[i].take();
     }
     raise_no_overload(failures, count);
