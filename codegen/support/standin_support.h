@@ -41,6 +41,30 @@ inline void* new_array(const std::string& element, std::vector<Value> items) {
     return new_handle(std::make_shared<ArrayObject>(array_type_of(element), std::move(items)));
 }
 
+// A value-structure record kept in the property store: one code unit per byte.
+inline std::u16string record_text(const void* record, std::size_t size) {
+    std::u16string text;
+    if (record == nullptr) return text;
+    const auto* bytes = static_cast<const unsigned char*>(record);
+    text.assign(bytes, bytes + size);
+    return text;
+}
+
+// Writes a kept record back; a property never set leaves the zero record.
+inline void record_from_text(const std::u16string& text, void* record, std::size_t size) {
+    if (record == nullptr || text.size() != size) return;
+    auto* bytes = static_cast<unsigned char*>(record);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(text[i]);
+}
+
+// The bytes a kept record or byte string holds.
+inline std::string kept_bytes(const std::u16string& text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (char16_t unit : text) bytes.push_back(static_cast<char>(unit));
+    return bytes;
+}
+
 // ---- reading Python lists, sequences and iterators ------------------------------
 //
 // A Python list (record kind 2) or other sized sequence (kind 3) passed for a

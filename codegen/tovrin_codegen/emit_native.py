@@ -80,6 +80,10 @@ def _arg_params(module: Module, params, side: str) -> list[str]:
     for p in params:
         if p.by_ref:
             out += (["const VariantArg*", "PyObject**"] if side == "module" else ["const VariantArg*", "PyObj*"])
+        elif kinds.nullable_element(p.kind):
+            # The has-value flag, then the value.
+            k = kinds.resolve_arg(module, kinds.nullable_element(p.kind))
+            out += ["int32_t", k.c_param] if side == "module" else ["std::int32_t", k.standin]
         else:
             k = kinds.resolve_arg(module, p.kind)
             out.append(k.c_param if side == "module" else k.standin)
@@ -92,6 +96,12 @@ def delegate_signature(module: Module, t: TypeDef, name: str, instance: bool, pa
     args = handle + _arg_params(module, params, side)
     if result is None:
         return "void", args
+    element = kinds.nullable_element(result)
+    if element:
+        # The value as the return value, the has-value flag through an out-parameter.
+        r = kinds.resolve_result(module, element)
+        return (r.c_return if side == "module" else r.standin_return), args + [
+            "int32_t*" if side == "module" else "std::int32_t*"]
     r = kinds.resolve_result(module, result)
     if r.out:
         out = (r.out.replace("[16]", "*") + ("" if r.out.endswith("[16]") else "*")) if side == "module" \
@@ -123,7 +133,7 @@ def all_signatures(module: Module, t: TypeDef, side="module"):
     for c in t.constructors:
         sigs.append(("ctor_%03d_%s" % (c.number, t.name), "void*", _arg_params(module, c.params, side)))
     for m in t.methods:
-        for o in m.overloads:
+        for o in m.own_overloads:
             sigs.append((o.delegate,) + delegate_signature(module, t, o.delegate, not o.static, o.params,
                                                            o.result, side))
     for p in t.properties + t.static_properties:
@@ -131,9 +141,27 @@ def all_signatures(module: Module, t: TypeDef, side="module"):
         if p.writable:
             sigs.append((p.setter,) + delegate_signature(module, t, p.setter, not p.static,
                                                          (Param("value", p.kind),), None, side))
+    if t.item:
+        sigs.append(("btp_SqGetItem", "int32_t", ["void*", "int32_t", item_out(module, t.item, side)]))
+        if t.item_set:
+            k = kinds.resolve_arg(module, t.item)
+            sigs.append(("btp_SqSetItem", "int32_t", ["void*", "int32_t", k.c_param if side == "module" else k.standin]))
     for name in t.cast_delegates:
         sigs.append((name,) + cast_signature(t, name))
     return sigs
+
+
+def item_out(module: Module, kind: str, side: str = "module") -> str:
+    """The out-parameter of an item read: a handle (or a ready str object),
+    a 32-bit integer, or an interface record."""
+    t = module.find(kind)
+    if t is not None and t.kind == "interface":
+        return "PyObjectOutArg*"
+    if kind in ("int",) or module.find_enum(kind):
+        return "int32_t*" if side == "module" else "std::int32_t*"
+    if kind == "str":
+        return "PyObject**" if side == "module" else "PyObj*"
+    return "void**"
 
 
 # ---- the host ----------------------------------------------------------------------
@@ -225,6 +253,16 @@ def _parse(module: Module, py_name: str, params, indent="    ") -> tuple[list[st
             parse_args.append("%s, &a%d" % (_conv_ref("fn_conv_py_parbyref_to_clr_parbyref"), i))
             passing.append("&a%d_in" % i)
             continue
+        element = kinds.nullable_element(p.kind)
+        if element:
+            # None leaves the flag at 0; any other value must pass the element's converter.
+            k = kinds.resolve_arg(module, element)
+            init = k.init.replace("{{}}", "{}")
+            lines.append("%s%s a%d_v%s;" % (indent, k.target, i, (" = " + init) if init not in ("", "{}") else "{}"))
+            lines.append("%sPyNullableArg a%d(%s, &a%d_v);" % (indent, i, _conv_ref(k.converter), i))
+            parse_args.append("%s, &a%d" % (_conv_ref("fn_conv_py_nullable_to_clr_nullable"), i))
+            passing.append("a%d.has_value, %s" % (i, k.passing.format(t="a%d_v" % i)))
+            continue
         k = kinds.resolve_arg(module, p.kind)
         if k.target == "uint8_t" and k.c_param.startswith("const uint8_t*"):
             lines.append("%suint8_t a%d[16] = {};" % (indent, i))
@@ -252,9 +290,16 @@ def _call_and_convert(module: Module, t: TypeDef, o_delegate: str, instance: boo
         for n, i in enumerate(byrefs):
             pos = args.index("&a%d_in" % i)
             args.insert(pos + 1, "slots[%d]" % n)
-    r = kinds.resolve_result(module, result) if result else None
+    element = kinds.nullable_element(result) if result else None
+    r = kinds.resolve_result(module, element or result) if result else None
     call = "host()->%s(%s)" % (o_delegate, ", ".join(args))
-    if r is None:
+    if element:
+        # The value comes back with a has-value flag; without a value: None.
+        call = "host()->%s(%s)" % (o_delegate, ", ".join(args + ["&has_value"]))
+        lines += ["%sint32_t has_value = 0;" % indent, "%s%s r = %s;" % (indent, r.c_return, call),
+                  "%sif (PyErr_Occurred()) return nullptr;" % indent]
+        value = "has_value ? %s : Py_NewRef_None()" % r.convert.format(r="r")
+    elif r is None:
         lines += ["%s%s;" % (indent, call), "%sif (PyErr_Occurred()) return nullptr;" % indent]
         value = None
     elif r.out:
@@ -303,6 +348,64 @@ def _overload_fn(module: Module, t: TypeDef, o: Overload) -> str:
             "    (void)self;\n%s\n}\n" % (o.delegate, o.delegate, "\n".join(lines)))
 
 
+def inherited_overloads(module: Module, t: TypeDef, o: Overload) -> list[str]:
+    """The exported functions of the base's overloads an inherited line stands for."""
+    base = module.find(o.inherited_from, t.submodule)
+    return [exported_overload_name(base, bm, n) for bm in base.methods if bm.py_name == o.py_name and not bm.static
+            for n, _ in enumerate(bm.own_overloads)]
+
+
+def exported_overload_name(t: TypeDef, m: Method, number: int) -> str:
+    return "wrpPy_htgn_%s_%s_%03d_%s" % (t.host, t.name, number, m.py_name)
+
+
+def exported_groups(module: Module, t: TypeDef) -> list[Method]:
+    """The methods of `t` whose overloads a derived type's group tries."""
+    wanted = set()
+    for other in module.types:
+        for m in other.methods:
+            for o in m.overloads:
+                if o.inherited_from and module.find(o.inherited_from, other.submodule) is t:
+                    wanted.add(o.py_name)
+    return [m for m in t.methods if m.py_name in wanted and not m.static]
+
+
+def _exported_overload_fns(module: Module, t: TypeDef) -> str:
+    """Each overload of an inherited group under its exported name (a method
+    without parameters gets its parsing form here, so that extra arguments
+    fail its trial)."""
+    out = []
+    for m in exported_groups(module, t):
+        for n, o in enumerate(m.own_overloads):
+            out.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {\n"
+                       "    return wrpPy_ovfn_%s(self, args, kwargs, parsed);\n}\n"
+                       % (exported_overload_name(t, m, n), o.delegate))
+    return "".join(out)
+
+
+def lent_fn_name(t: TypeDef, m: Method) -> str:
+    """The exported form of an interface's method that classes show as their own."""
+    return "wrpPy_%s_%s_%s_000_%s" % ("hgfn" if m.is_group else "htfn", t.host, t.name, m.py_name)
+
+
+def lending_interfaces(module: Module, t: TypeDef) -> bool:
+    return t.kind == "interface" and any(module.find(n, o.submodule) is t for o in module.types for n in o.lends)
+
+
+def _lent_fns(module: Module, t: TypeDef) -> str:
+    if not lending_interfaces(module, t):
+        return ""
+    out = []
+    for m in t.table_methods():
+        if m.has_params:
+            out.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs) noexcept {\n"
+                       "    return %s(self, args, kwargs);\n}\n" % (lent_fn_name(t, m), method_fn_name(m)))
+        else:
+            out.append("PyObject* %s(PyObject* self, PyObject* unused) noexcept {\n    return %s(self, unused);\n}\n"
+                       % (lent_fn_name(t, m), method_fn_name(m)))
+    return "".join(out)
+
+
 def method_fn_name(m: Method) -> str:
     if m.mixed:
         return "wrpPy_mxfn_%03d_%s" % (0 if m.static else 1, m.py_name)
@@ -315,15 +418,21 @@ def _method_fn(module: Module, t: TypeDef, m: Method) -> str:
     if not m.has_params:
         o = m.overloads[0]
         body = _call_and_convert(module, t, o.delegate, not o.static, [], o.result, [], "%s.%s" % (t.name, m.py_name))
-        return "PyObject* %s(PyObject* self, PyObject*) noexcept {\n    (void)self;\n%s%s\n}\n" % (
+        exported = _overload_fn(module, t, o) if m in exported_groups(module, t) else ""
+        return exported + "PyObject* %s(PyObject* self, PyObject*) noexcept {\n    (void)self;\n%s%s\n}\n" % (
             name, check, "\n".join(body))
-    overloads = "".join(_overload_fn(module, t, o) for o in m.overloads)
+    overloads = "".join(_overload_fn(module, t, o) for o in m.own_overloads)
     if m.is_group:
+        fns = []
+        for o in m.overloads:
+            if o.inherited_from:
+                fns += ["&" + name for name in inherited_overloads(module, t, o)]
+            else:
+                fns.append("&wrpPy_ovfn_" + o.delegate)
         call = ("    static const PyOverloadFn overloads[] = {%s};\n"
                 "    static_assert(%d <= kMaxOverloads, \"too many overloads\");\n"
                 "    return pyg_run_overloads(self, args, kwargs, overloads, %d);\n"
-                % (", ".join("&wrpPy_ovfn_" + o.delegate for o in m.overloads), len(m.overloads),
-                   len(m.overloads)))
+                % (", ".join(fns), len(fns), len(fns)))
     else:
         call = ("    bool parsed = false;\n    return wrpPy_ovfn_%s(self, args, kwargs, &parsed);\n"
                 % m.overloads[0].delegate)
@@ -380,6 +489,44 @@ def _property_fns(module: Module, t: TypeDef, p: Property) -> str:
                      "    if (!%s(value, &a0)) return -1;\n    host()->%s(%s);\n"
                      "    return PyErr_Occurred() ? -1 : 0;\n}\n"
                      % (p.py_name, p.py_name, decl, _conv_ref(k.converter)[1:], p.setter, ", ".join(call_args)))
+    return text
+
+
+def _item_fns(module: Module, t: TypeDef) -> str:
+    """The item getter (and setter) of a collection's sequence table."""
+    kind = t.item
+    member = "%s[]" % t.name
+    target = module.find(kind)
+    if target is not None and target.kind == "interface":
+        decl, value, release = "PyObjectOutArg item{};", "fn_conv_clr_ifcimpl_to_py_ifcimpl(&item, &%s)" % sym(
+            target, "wrpPy_tyds"), "pyg_release_handle(item.handle);"
+    elif kind == "int" or module.find_enum(kind):
+        decl, value, release = "int32_t item = 0;", "PyLong_FromLong(item)", ""
+    elif kind == "str":
+        decl, value, release = ("PyObject* item = nullptr;", "item != nullptr ? item : Py_NewRef_None()",
+                                "Py_XDECREF(item);")
+    else:
+        r = kinds.resolve_result(module, kind)
+        decl, value, release = "void* item = nullptr;", r.convert.format(r="item"), "pyg_release_handle(item);"
+    text = ("PyObject* wrpPy_bltp_sq_item(PyObject* self, Py_ssize_t index) noexcept {\n"
+             "    int32_t i = 0;\n    if (!fn_item_index(index, &i)) return nullptr;\n    %s\n"
+             "    int32_t status = host()->sq_item(handle_of(self), i, &item);\n"
+             '    if (!fn_item_status(status, "%s")) {%s return nullptr; }\n    return %s;\n}\n'
+             % (decl, member, (" " + release) if release else "", value))
+    if t.item_set:
+        k = kinds.resolve_arg(module, kind)
+        init = k.init.replace("{{}}", "{}")
+        text += ("int wrpPy_bltp_sq_ssitem(PyObject* self, Py_ssize_t index, PyObject* value) noexcept {\n"
+                 "    if (value == nullptr) return fn_refuse_item_delete();\n"
+                 "    int32_t i = 0;\n    if (!fn_item_index(index, &i)) return -1;\n"
+                 "    %s a0%s;\n    if (!%s(value, &a0)) return -1;\n"
+                 "    int32_t status = host()->sq_ssitem(handle_of(self), i, %s);\n"
+                 '    return fn_item_status(status, "%s") ? 0 : -1;\n}\n'
+                 % (k.target, (" = " + init) if init not in ("", "{}") else "", _conv_ref(k.converter)[1:],
+                    k.passing.format(t="a0"), member))
+    text += ("PySequenceMethods wrpPy_tysd_%s = {\n    nullptr, nullptr, nullptr, wrpPy_bltp_sq_item, nullptr, %s,\n"
+             "    nullptr, nullptr, nullptr, nullptr,\n};\n"
+             % (t.name, "wrpPy_bltp_sq_ssitem" if t.item_set else "nullptr"))
     return text
 
 
@@ -540,12 +687,21 @@ def type_source(module: Module, t: TypeDef) -> str:
         parts.append(_method_fn(module, t, m) + "\n")
     for p in t.properties + t.static_properties:
         parts.append(_property_fns(module, t, p) + "\n")
+    if t.item:
+        parts.append(_item_fns(module, t) + "\n")
     parts.append(_cast_fns(module, t) + "\n")
     # The method table.
     entries = []
+    if t.context_manager:
+        entries.append('    {"__enter__", wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},')
+        entries.append('    {"__exit__", wrpPye_bltp_idisposable_exit, METH_VARARGS, nullptr},')
     for m in t.table_methods():
         name = method_fn_name(m)
         entries.append('    {"%s", %s, %s, nullptr},' % (m.py_name, _fn_cast(name, m), _flags(m)))
+    for name in t.lends:
+        lender = module.find(name, t.submodule)
+        for m in lender.table_methods():
+            entries.append('    {"%s", %s, %s, nullptr},' % (m.py_name, _fn_cast(lent_fn_name(lender, m), m), _flags(m)))
     if not any(m.py_name == "get_type" for m in t.methods):
         entries.append('    {"get_type", %s_get_type, METH_NOARGS, nullptr},' % obj)
     for p in t.static_properties:
@@ -576,6 +732,8 @@ def type_source(module: Module, t: TypeDef) -> str:
         parts.append('PyMethodDef wrpPy_mxml_000_%s = {"%s", %s, %s, nullptr};\n'
                      % (inst.py_name, inst.py_name, _fn_cast(method_fn_name(inst), inst), _flags(inst)))
     parts.append("\n}  // namespace\n\n")
+    parts.append(_exported_overload_fns(module, t))
+    parts.append(_lent_fns(module, t))
     parts.append(_converters(module, t) + "\n")
     parts.append("bool %s(std::string& message) {\n    const PyHostState& state = "
                  "wrpPy_tybm_get_aggregate_host_state();\n    if (!state.not_valid) return false;\n"
@@ -596,7 +754,7 @@ def type_source(module: Module, t: TypeDef) -> str:
     type.tp_repr = %(obj)s_str;
     type.tp_hash = %(obj)s_hash;
     type.tp_richcompare = %(obj)s_tp_richcompare;
-    type.tp_methods = wrpPy_tymd_%(name)s;
+    type.tp_methods = wrpPy_tymd_%(name)s;%(seq)s
     type.tp_getset = %(getset)s;
     type.tp_base = %(base)s;
     type.tp_init = %(init)s;
@@ -609,11 +767,40 @@ def type_source(module: Module, t: TypeDef) -> str:
 """ % dict(fill=sym(t, "wrpPy_tyfl"), tyds=sym(t, "wrpPy_tyds"), obj=obj, name=t.name,
            getset=("wrpPy_typd_%s" % t.name) if t.properties else "nullptr", base=base,
            iter=iteration_slot(module, t),
+           seq=("\n    type.tp_as_sequence = &wrpPy_tysd_%s;" % t.name) if t.item else "",
            init="wrpPy_tybm_tp_init" if t.constructors else "wrapClrObject_tp_init_fault"))
     return "".join(parts)
 
 
 # ---- the shared declarations -----------------------------------------------------------
+
+def _imported_conversions(module: Module) -> str:
+    """The conversions a module takes from other modules' capsules at start-up:
+    the drawing value structures and the reflection module's Type argument."""
+    if module.value_structs:
+        # The drawing module's own Type pointer lives in its reflection header.
+        return """
+inline int pyg_conv_type_arg(PyObject* object, PyInterimArgBuilder* target) noexcept {
+    return wrpPyl_convcaps_py_to_clr_C08ECFAB_Type(object, target);
+}
+"""
+    if not module.imports_canvix_values:
+        return ""
+    from .emit_module import CANVIX_VALUE_CAPSULES
+    out = ["", "// Filled by start-up from the drawing and reflection modules' capsules."]
+    for name, eid, slots in CANVIX_VALUE_CAPSULES:
+        if 0 in slots:
+            out.append("extern int (*wrpPyl_convcaps_py_to_clr_%s_%s)(PyObject*, Shl%sObject*);" % (eid, name, name))
+            out.append("inline int pyg_value_arg_%s(PyObject* object, Shl%sObject* record) noexcept {\n"
+                       "    return wrpPyl_convcaps_py_to_clr_%s_%s(object, record);\n}" % (name, name, eid, name))
+        out.append("extern PyObject* (*wrpPyl_convcaps_clr_to_py_%s_%s)(const Shl%sObject&);" % (eid, name, name))
+        out.append("inline PyObject* pyg_value_result_%s(const Shl%sObject& record) noexcept {\n"
+                   "    return wrpPyl_convcaps_clr_to_py_%s_%s(record);\n}" % (name, name, eid, name))
+    out.append("extern int (*wrpPyl_convcaps_py_to_clr_C08ECFAB_Type)(PyObject*, PyInterimArgBuilder*);")
+    out.append("inline int pyg_conv_type_arg(PyObject* object, PyInterimArgBuilder* target) noexcept {\n"
+               "    return wrpPyl_convcaps_py_to_clr_C08ECFAB_Type(object, target);\n}")
+    return "\n".join(out) + "\n"
+
 
 def decl_source(module: Module) -> str:
     lines = [HEADER % "api/%s" % module.word, """#pragma once
@@ -648,6 +835,12 @@ def decl_source(module: Module) -> str:
 #include "runtime/py_uuid_convert.h"
 #include "runtime/py_var_convert.h"
 #include "runtime/py_wrapper_convert.h"
+#include "runtime/py_buffer_convert.h"
+#include "runtime/py_bytes_arg_builder.h"
+#include "runtime/py_date_convert.h"
+#include "runtime/py_idisposable_conv.h"
+#include "runtime/py_item_access.h"
+#include "runtime/py_stream_conv.h"
 %s
 namespace tovrin {
 namespace gen {
@@ -656,7 +849,13 @@ inline PyObject* Py_NewRef_None() {
     Py_INCREF(Py_None);
     return Py_None;
 }
-""" % "".join('#include "%s"\n' % h for h in kinds.value_struct_headers(module))]
+
+// A DateTime result: the managed word, no offset.
+inline PyObject* pyg_datetime_result(int64_t word) noexcept {
+    DateTimeRecord record{word, 0};
+    return fn_conv_clr_datetime_to_py_datetime(&record);
+}
+%s""" % ("".join('#include "%s"\n' % h for h in kinds.value_struct_headers(module)), _imported_conversions(module))]
     for t in module.types:
         lines.append("// %s (%s)" % (t.managed_name, t.kind))
         lines.append("extern PyTypeObject %s;" % sym(t, "wrpPy_tyds"))
@@ -666,6 +865,15 @@ inline PyObject* Py_NewRef_None() {
         lines.append("PyObject* %s(void* handle) noexcept;" % sym(t, "wrpPy_conv_clr_to_py"))
         if t.capsule and module.capsule_slots == 3:
             lines.append("int %s(PyObject* object, void** handle) noexcept;" % sym(t, "wrpPy_tran_py_to_clr"))
+        for m in exported_groups(module, t):
+            for n, _ in enumerate(m.own_overloads):
+                lines.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept;"
+                             % exported_overload_name(t, m, n))
+        if lending_interfaces(module, t):
+            for m in t.table_methods():
+                lines.append(("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs) noexcept;"
+                              if m.has_params else "PyObject* %s(PyObject* self, PyObject* unused) noexcept;")
+                             % lent_fn_name(t, m))
         lines.append("int %s();" % sym(t, "wrpPy_eypi"))
         lines.append("void %s();" % sym(t, "wrpPy_tyfl"))
         lines.append("")

@@ -33,7 +33,7 @@ def _standin_sigs(module: Module, t: TypeDef):
     """[(delegate, return, params, kind info)] for the members that are not casts."""
     sigs = []
     for name, ret, params in emit_native.all_signatures(module, t, side="standin"):
-        if name.startswith("btp_"):
+        if name in t.cast_delegates:
             continue
         sigs.append((name, _std(ret), [_std(p) for p in params]))
     return sigs
@@ -48,7 +48,8 @@ def _zero(ret: str) -> str:
 
 
 def _log(param: str, name: str) -> str:
-    if param in ("void*", "const StringArg*", "bool", "std::int32_t", "std::int64_t", "std::uint8_t", "double"):
+    if param in ("void*", "const StringArg*", "bool", "std::int32_t", "std::int64_t", "std::uint8_t", "double",
+                 "float", "const VariantArg*", "const BytesArg*"):
         return name
     if param.endswith("*") or param == "PyObj":
         return "Opaque{%s}" % name
@@ -69,43 +70,124 @@ def _default(module: Module, t: TypeDef, name: str, ret: str, params: list) -> s
     return unused + _default_body(module, t, name, ret, params).lstrip("\n")
 
 
+# Bytes of the value-structure records, which the stand-in keeps as a string
+# of one code unit per byte.
+_RECORD_SIZES = {"Color": 8, "Point": 8, "PointF": 16, "Size": 8, "SizeF": 16, "Rectangle": 16, "RectangleF": 32}
+
+
+def _item_body(module: Module, t: TypeDef, name: str, params: list) -> str:
+    """Items of an object that holds them (a collection made by a test, or by
+    hand-written behaviour); anything else has no items."""
+    lines = ["    ObjectRef o = live(a0);", "    auto* items = dynamic_cast<ItemsObject*>(o.get());",
+             "    if (!items || a1 < 0 || static_cast<std::size_t>(a1) >= items->items().size()) return 2;",
+             "    Value& item = items->items()[static_cast<std::size_t>(a1)];"]
+    out = params[2]
+    if name == "btp_SqSetItem":
+        value = {"const StringArg*": "to_utf16(a2)", "void*": "object_of(a2)", "std::int32_t": "static_cast<std::int64_t>(a2)"
+                 }.get(out, "Value{}")
+        lines.append("    item = %s;" % value)
+    elif out == "PyObj*":
+        lines.append("    *a2 = build_str(std::get_if<std::u16string>(&item) ? *std::get_if<std::u16string>(&item)"
+                     " : std::u16string());\n    if (!*a2) return -1;")
+    elif out == "std::int32_t*":
+        lines.append("    *a2 = std::get_if<std::int64_t>(&item) ? static_cast<std::int32_t>(*std::get_if<std::int64_t>(&item)) : 0;")
+    elif out == "PyObjectOutArg*":
+        lines.append("    if (auto* v = std::get_if<ObjectRef>(&item); v && *v) {\n"
+                     "        a2->handle = new_handle(*v);\n        a2->type_key = (*v)->type().key();\n    }")
+    else:
+        lines.append("    if (auto* v = std::get_if<ObjectRef>(&item); v && *v) *a2 = new_handle(*v);")
+    lines.append("    return 0;")
+    return "\n".join(lines)
+
+
 def _default_body(module: Module, t: TypeDef, name: str, ret: str, params: list) -> str:
     role = _member_kinds(t).get(name)
+    if name in ("btp_SqGetItem", "btp_SqSetItem"):
+        return _item_body(module, t, name, params)
     if name.startswith("ctor_"):
         return "    return new_handle(make_object(type_%s()));" % t.name
-    if role and not role[1].static and role[0] == "get":
+    if role and role[1].static and role[0] == "get" and ret == "void*" and module.find(role[1].kind, t.submodule):
+        # A static field of a class hands out a new object of its declared type
+        # until a setter stored one.
+        found = "    ObjectRef v = static_store_%s()->get<ObjectRef>(\"%s\");\n    if (v) return new_handle(v);\n" % (
+            sid(module, t), role[1].managed)
+        return found + "    return new_handle(make_object(type_%s()));" % sid(module, module.find(role[1].kind, t.submodule))
+    if role:
+        # Properties keep what was set: an instance's in its own store, a
+        # static one in the type's. The value is the argument after the handle.
         p = role[1]
-        key = '"%s"' % p.managed
-        lines = ["    ObjectRef o = live(a0);", "    if (!o) return %s;" % (_zero(ret) or "")]
-        if ret == "bool":
-            lines.append("    return o->get<bool>(%s);" % key)
-        elif ret == "PyObj":
-            lines.append("    return build_str(o->get<std::u16string>(%s));" % key)
-        elif ret == "void*":
-            lines.append("    ObjectRef v = o->get<ObjectRef>(%s);\n    return v ? new_handle(v) : nullptr;" % key)
-        elif ret == "double":
-            lines.append("    return o->get<double>(%s);" % key)
-        elif ret == "void":
-            lines = []
-        else:
-            lines.append("    return static_cast<%s>(o->get<std::int64_t>(%s));" % (ret, key))
-        return "\n".join(lines)
-    if role and role[1].static and role[0] == "get" and ret == "void*" and module.find(role[1].kind):
-        # A static field of a class hands out a new object of its declared type.
-        return "    return new_handle(make_object(type_%s()));" % sid(module, module.find(role[1].kind, t.submodule))
-    if role and not role[1].static and role[0] == "set":
-        p = role[1]
-        key = '"%s"' % p.managed
-        value = {"const StringArg*": "to_utf16(a1)", "bool": "a1", "double": "a1",
-                 "void*": "object_of(a1)"}.get(params[1], "static_cast<std::int64_t>(a1)")
-        if params[1] == "const VariantArg*":
-            return ""
-        return "    if (ObjectRef o = live(a0)) o->set(%s, %s);" % (key, value)
-    body = ""
+        source = "static_store_%s()" % sid(module, t) if p.static else "live(a0)"
+        body = _getter(module, p, ret, params, source) if role[0] == "get" else _setter(p, params, source)
+        return body if not p.static else _shift_args(body)
     if ret == "PyObj":
-        return body + "    return py_none();"
+        return "    return py_none();"
     zero = _zero(ret)
-    return body + ("    return %s;" % zero if zero else "")
+    return "    return %s;" % zero if zero else ""
+
+
+def _shift_args(body: str) -> str:
+    """A static member has no handle: its value is argument 0, not 1."""
+    return body.replace("a1", "a0")
+
+
+def _getter(module: Module, p, ret: str, params: list, source: str) -> str:
+    key = '"%s"' % p.managed
+    lines = ["    ObjectRef o = %s;" % source, "    if (!o) return %s;" % (_zero(ret) or "")]
+    if ret == "bool":
+        lines.append("    return o->get<bool>(%s);" % key)
+    elif ret == "PyObj" and p.kind == "bytes":
+        lines.append("    const Value* kept = o->find(%s);\n    if (!kept || !std::get_if<std::u16string>(kept)) return py_none();\n"
+                     "    std::string bytes(kept_bytes(*std::get_if<std::u16string>(kept)));\n"
+                     "    return build_bytearray(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());"
+                     % key)
+    elif ret == "PyObj":
+        lines.append("    return build_str(o->get<std::u16string>(%s));" % key)
+    elif ret == "void*":
+        lines.append("    ObjectRef v = o->get<ObjectRef>(%s);\n    return v ? new_handle(v) : nullptr;" % key)
+    elif ret in ("double", "float"):
+        lines.append("    return static_cast<%s>(o->get<double>(%s));" % (ret, key))
+    elif ret == "void" and len(params) == (1 if p.static else 2):
+        lines[1] = "    if (!o) return;"
+        lines.append(_out_from_store(module, p, params[-1], key))
+    elif ret == "void":
+        return ""
+    else:
+        lines.append("    return static_cast<%s>(o->get<std::int64_t>(%s));" % (ret, key))
+    return "\n".join(lines)
+
+
+def _setter(p, params: list, source: str) -> str:
+    key = '"%s"' % p.managed
+    param = params[-1]
+    value = {"const StringArg*": "to_utf16(a1)", "bool": "a1", "double": "a1", "float": "static_cast<double>(a1)",
+             "void*": "object_of(a1)",
+             # An object passed as a handle record; a Python object is not kept.
+             "const VariantArg*": "a1 && a1->kind != 2 && a1->kind != 3 ? Value(object_of(a1->value)) : Value{}",
+             "const BytesArg*": "a1 && a1->length >= 0 ? Value(record_text(a1->data, static_cast<std::size_t>(a1->length)))"
+                                " : Value{}"}.get(param, "static_cast<std::int64_t>(a1)")
+    if param == "const void*" and p.kind in _RECORD_SIZES:
+        value = "record_text(a1, %d)" % _RECORD_SIZES[p.kind]
+    elif param == "const std::uint8_t*":  # a GUID's 16 bytes
+        value = "record_text(a1, 16)"
+    return "    if (ObjectRef o = %s) o->set(%s, %s);" % (source, key, value)
+
+
+def _out_from_store(module: Module, p, out: str, key: str) -> str:
+    """A getter whose value comes back through an out-parameter: what the
+    setter stored, else the zero value the caller filled in."""
+    if out == "PyObjectOutArg*":
+        return ("    if (ObjectRef v = o->get<ObjectRef>(%s)) {\n        a1->handle = new_handle(v);\n"
+                "        a1->type_key = v->type().key();\n    }" % key)
+    if out == "PyCollectionArg*":
+        return ("    if (ObjectRef v = o->get<ObjectRef>(%s)) {\n        a1->kind = 0;\n        a1->value = new_handle(v);\n"
+                "        a1->type_key = v->type().key();\n    }" % key)
+    if out == "std::int64_t*":
+        return "    *a1 = o->get<std::int64_t>(%s);" % key
+    if out == "std::uint8_t*":
+        return "    record_from_text(o->get<std::u16string>(%s), a1, 16);" % key
+    if out == "void*" and p.kind in _RECORD_SIZES:
+        return "    record_from_text(o->get<std::u16string>(%s), a1, %d);" % (key, _RECORD_SIZES[p.kind])
+    return "    (void)o;"
 
 
 def sid(module: Module, t) -> str:
@@ -148,6 +230,9 @@ def _type_section(module: Module, t) -> tuple[list[str], list[str]]:
                                                         ", ".join('"%s"' % i.managed_name for i in ifcs),
                                                         "true" if t.kind == "structure" else "false"))
     out.append("using Casts_%s = CastMembers<&type_%s, &%s>;" % (n, n, host))
+    if t.static_properties:
+        out.append("// What the static properties of the type keep.\n[[maybe_unused]] ObjectRef static_store_%s() {\n"
+                   "    static const ObjectRef store = make_object(type_%s());\n    return store;\n}" % (n, n))
     for name, ret, params in _standin_sigs(module, t):
         decl = ", ".join("%s a%d" % (p, i) for i, p in enumerate(params))
         out.append("__attribute__((weak)) %s %s_%s(%s) {\n%s\n}" % (

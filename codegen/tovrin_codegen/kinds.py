@@ -58,7 +58,18 @@ ARGS = {
     "char": ArgKind("uint16_t", "fn_conv_py_string_to_clr_char", "{t}", "uint16_t", "std::uint16_t", "0"),
     "float": ArgKind("double", "fn_conv_py_float_to_clr_float<double>", "{t}", "double", "double", "0"),
     "datetime": ArgKind("int64_t", "fn_conv_py_datetime_to_clr_datetime", "{t}", "int64_t", "std::int64_t", "0"),
+    "float32": ArgKind("float", "fn_conv_py_float_to_clr_float<float>", "{t}", "float", "float", "0"),
+    "timedelta": ArgKind("int64_t", "fn_conv_py_datetimedelta_to_clr_timespan", "{t}", "int64_t", "std::int64_t",
+                         "0"),
+    # The builder holds the buffer view until the delegate has returned.
+    "bytes": ArgKind("PyBytesArgBuilder", "fn_conv_py_bytes_to_clr_bytes", "{t}.get_info()", "const PyBytesArg*",
+                     "const BytesArg*", ""),
+    "stream": ArgKind("VariantArg", "wrpPye_conv_py_to_clr_stream", "&{t}", "const VariantArg*",
+                      "const VariantArg*"),
 }
+# The reflection module's Type, in a module that is not the reflection module:
+# through the converter start-up took from its capsule.
+TYPE_ARG = ArgKind("PyInterimArgBuilder", "pyg_conv_type_arg", "{t}.value()", "void*", "void*", "")
 for _name, (_c, _conv, _py, _s) in _INTS.items():
     ARGS[_name] = ArgKind(_c, _conv, "{t}", _c, _s, "0")
 
@@ -74,6 +85,15 @@ RESULTS = {
                          release="pyg_release_collection_arg({r})"),
 }
 RESULTS["str"] = RESULTS["ready"]
+RESULTS["bytes"] = RESULTS["ready"]
+RESULTS["float32"] = ResultKind("float", "float", "PyFloat_FromDouble({r})")
+RESULTS["datetime"] = ResultKind("void", "void", "pyg_datetime_result({r})", out="int64_t",
+                                 out_standin="std::int64_t*", out_init="{}")
+RESULTS["timedelta"] = ResultKind("int64_t", "std::int64_t", "fn_conv_clr_timespan_to_py_datetimedelta({r})")
+RESULTS["stream"] = ResultKind("void", "void", "fn_conv_clr_absobj_to_py_absobj(&{r}, &wrpPye_tyds_StreamWrapper)",
+                               out="PyCollectionArg", out_standin="PyCollectionArg*",
+                               release="pyg_release_collection_arg({r})", out_init="{}")
+TYPE_RESULT = ResultKind("void*", "void*", "pyg_type_item({r})", release="pyg_release_handle({r})", handle=True)
 for _name, (_c, _conv, _py, _s) in _INTS.items():
     RESULTS[_name] = ResultKind(_c, _s, _py)
 
@@ -100,21 +120,61 @@ VALUE_STRUCTS = {
 }
 
 
+# The drawing module's value structures as a module that imports them sees
+# them: converted through the pointers start-up took from their capsules
+# (`pyg_value_arg_<S>` and `pyg_value_result_<S>` of the shared declarations).
+# Only the structures whose capsule slot 0 the module takes can be arguments.
+IMPORTED_VALUE_ARGS = ("Color", "RectangleF", "Size", "PointF", "Point")
+
+
+def has_value_structs(module) -> bool:
+    return module.value_structs or module.imports_canvix_values
+
+
 def value_struct_headers(module) -> list[str]:
     """The headers of the hand-written value structures the generated code uses."""
-    if not module.value_structs:
-        return []
-    return ["modules/%s/%s" % (module.word, v[3]) for v in VALUE_STRUCTS.values()]
+    if module.value_structs:
+        return ["modules/%s/%s" % (module.word, v[3]) for v in VALUE_STRUCTS.values()] + [
+            "modules/%s/py_%s_refl_caps.h" % (module.word, module.word)]
+    if module.imports_canvix_values:
+        return ["modules/canvix/py_value_records.h"]
+    return []
 
 
-def _value_arg(kind: str) -> ArgKind:
+def _value_arg(module, kind: str) -> ArgKind:
     record, converter, _, _ = VALUE_STRUCTS[kind]
+    if not module.value_structs:
+        converter = "pyg_value_arg_%s" % kind
     return ArgKind(record, converter, "&{t}", "const %s*" % record, "const void*", "%s{}" % record)
 
 
-def _value_result(kind: str) -> ResultKind:
+def _value_result(module, kind: str) -> ResultKind:
     record, _, builder, _ = VALUE_STRUCTS[kind]
+    if not module.value_structs:
+        builder = "pyg_value_result_%s" % kind
     return ResultKind("void", "void", "%s({r})" % builder, out=record, out_standin="void*", out_init="{}")
+
+
+def _value_kind(module, kind: str, result: bool) -> bool:
+    if kind not in VALUE_STRUCTS:
+        return False
+    if module.value_structs:
+        return True
+    return module.imports_canvix_values and (result or kind in IMPORTED_VALUE_ARGS)
+
+
+def enum_arg(module, e) -> ArgKind:
+    """An enumeration value passes as its underlying integer (int32 for most)."""
+    return ARGS[{"int32": "int", "uint32": "uint32", "int64": "int64", "uint8": "uint8"}[e.underlying]]
+
+
+def enum_result(module, e) -> ResultKind:
+    """A plain int, never an enumeration member; an unsigned byte reads without sign."""
+    return RESULTS[{"int32": "int", "uint32": "uint32", "int64": "int64", "uint8": "uint8"}[e.underlying]]
+
+
+def nullable_element(kind: str) -> Optional[str]:
+    return kind[:-1] if kind.endswith("?") else None
 
 
 def element_id(module, element: str) -> Optional[str]:
@@ -129,13 +189,32 @@ def element_id(module, element: str) -> Optional[str]:
 
 
 def is_known(module, kind: str, result: bool) -> bool:
+    element = nullable_element(kind)
+    if element is not None:
+        # Nullable values: scalars and enumerations.
+        return not element.endswith("?") and not module.find(element) and is_known(module, element, result) \
+            and element not in ("str", "bytes", "object", "stream", "Type") and not element.endswith("[]")
     if kind.endswith("[]"):
         return element_id(module, kind[:-2]) is not None
-    if module.find(kind):
+    if module.find(kind) or module.find_enum(kind):
         return True
-    if module.value_structs and kind in VALUE_STRUCTS:
+    if _value_kind(module, kind, result):
+        return True
+    if kind == "Type" and module.imports_mirrox:
         return True
     return kind in (RESULTS if result else ARGS)
+
+
+def _not_a_type(module, kind: str, result: bool):
+    """An enumeration, a value structure, the reflection Type or a scalar kind."""
+    e = module.find_enum(kind)
+    if e is not None:
+        return enum_result(module, e) if result else enum_arg(module, e)
+    if _value_kind(module, kind, result):
+        return _value_result(module, kind) if result else _value_arg(module, kind)
+    if kind == "Type" and module.imports_mirrox:
+        return TYPE_RESULT if result else TYPE_ARG
+    return (RESULTS if result else ARGS)[kind]
 
 
 def resolve_arg(module, kind: str) -> ArgKind:
@@ -144,10 +223,8 @@ def resolve_arg(module, kind: str) -> ArgKind:
         return ArgKind("VariantArg", "wrpPygn_conv_py_to_clr_array_%s" % eid, "&{t}", "const VariantArg*",
                        "const VariantArg*")
     t = module.find(kind)
-    if t is None and module.value_structs and kind in VALUE_STRUCTS:
-        return _value_arg(kind)
     if t is None:
-        return ARGS[kind]
+        return _not_a_type(module, kind, result=False)
     conv = "wrpPy_conv_py_to_clr_%s_%s" % (t.host, t.name)
     if t.converter == "variant" or t.kind in ("interface", "structure"):
         return ArgKind("VariantArg", conv, "&{t}", "const VariantArg*", "const VariantArg*")
@@ -163,9 +240,13 @@ def resolve_result(module, kind: str) -> ResultKind:
         return ResultKind("void*", "void*", "fn_conv_clr_clsobj_to_py_clsobj({r}, &wrpPygn_tyds_array_%s)" % eid,
                           release=release_handle, handle=True)
     t = module.find(kind)
-    if t is None and module.value_structs and kind in VALUE_STRUCTS:
-        return _value_result(kind)
     if t is None:
-        return RESULTS[kind]
+        return _not_a_type(module, kind, result=True)
+    if t.kind == "interface":
+        # The wrapper registered for the object's run-time type when it lists
+        # the interface, else the interface type itself.
+        return ResultKind("void", "void", "fn_conv_clr_ifcimpl_to_py_ifcimpl(&{r}, &wrpPy_tyds_%s_%s)" % (t.host, t.name),
+                          out="PyObjectOutArg", out_standin="PyObjectOutArg*", release="pyg_release_handle({r}.handle)",
+                          out_init="{}")
     return ResultKind("void*", "void*", "wrpPy_conv_clr_to_py_%s_%s({r})" % (t.host, t.name),
                       release=release_handle, handle=True)

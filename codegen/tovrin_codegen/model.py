@@ -39,6 +39,10 @@ class Overload:
     static: bool
     params: tuple[Param, ...]
     result: Optional[str]  # None: no result
+    # The base type whose overloads of the same Python name this line stands
+    # for: the group tries them, through the base's exported functions, after
+    # its own. Such a line binds no delegate of its own.
+    inherited_from: Optional[str] = None
 
     @property
     def delegate(self) -> str:
@@ -56,6 +60,11 @@ class Method:
     @property
     def is_group(self) -> bool:
         return len(self.overloads) > 1
+
+    @property
+    def own_overloads(self) -> tuple[Overload, ...]:
+        """The overloads bound by the type's own host."""
+        return tuple(o for o in self.overloads if not o.inherited_from)
 
     @property
     def has_params(self) -> bool:
@@ -116,6 +125,14 @@ class TypeDef:
     # model types, "iterable <id>" or interop kinds, in order. None: the base,
     # then `depends`, then the interop kinds among the interfaces.
     validity: Optional[tuple[str, ...]] = None
+    # Item access: the kind of an item ("btp_SqGetItem"), and whether items
+    # can be assigned ("btp_SqSetItem").
+    item: Optional[str] = None
+    item_set: bool = False
+    # The type shows `__enter__`/`__exit__` of the interop disposable.
+    context_manager: bool = False
+    # Interfaces whose methods the type shows as its own, in table order.
+    lends: tuple[str, ...] = ()
 
     @property
     def managed_name(self) -> str:
@@ -148,12 +165,16 @@ class TypeDef:
     def delegates(self) -> list[str]:
         """Every delegate name in binding order."""
         names = ["ctor_%03d_%s" % (c.number, self.name) for c in self.constructors]
-        names += [o.delegate for m in self.methods for o in m.overloads]
+        names += [o.delegate for m in self.methods for o in m.own_overloads]
         for group in (self.properties, self.static_properties):
             for p in group:
                 names.append(p.getter)
                 if p.writable:
                     names.append(p.setter)
+        if self.item:
+            names.append("btp_SqGetItem")
+            if self.item_set:
+                names.append("btp_SqSetItem")
         return names + list(self.cast_delegates)
 
     def table_methods(self) -> list[Method]:
@@ -174,7 +195,8 @@ class TypeDef:
         casts = 6  # _type_of, _cast_to, _cast_from, _reinterpret_obj, _cast_as, _is_assignable
         get_type = 0 if any(m.py_name == "get_type" for m in self.methods) else 1
         setters = sum(1 for p in self.static_properties if p.writable)
-        return len(self.table_methods()) + get_type + setters + casts
+        enter_exit = 2 if self.context_manager else 0
+        return len(self.table_methods()) + get_type + setters + casts + enter_exit
 
 
 # The pieces a generic element may have: its enumerable and enumerator
@@ -315,12 +337,14 @@ class Module:
             if any(s.path == path for s in self.submodules):
                 return next((t for t in self.types if t.name == bare and t.submodule == path and not t.nested_in),
                             None)
-        named = [t for t in self.types if t.name == name]
-        for where in ([scope] if scope else []) + [""]:
-            hit = [t for t in named if t.submodule == where]
-            if hit:
-                return hit[0]
-        return named[0] if len(named) == 1 else None
+        return _by_bare_name([t for t in self.types if t.name == name], scope)
+
+    def find_enum(self, name: str, scope: Optional[str] = None) -> Optional[EnumDef]:
+        """An enumeration by its name, as `find` looks up types."""
+        path, _, bare = name.rpartition(".")
+        if path:
+            return next((e for e in self.enums if e.name == bare and e.submodule == path), None)
+        return _by_bare_name([e for e in self.enums if e.name == name], scope)
 
     def generic_elements(self) -> list:
         """The generic instantiations by element identifier. A module that
@@ -338,6 +362,16 @@ class Module:
         return dict(self.ready_first_by_module).get(submodule, ())
 
 
+def _by_bare_name(named: list, scope: Optional[str]):
+    """Of the types or enumerations of one name: the one in `scope`, else the
+    root module's, else the only one."""
+    for where in ([scope] if scope else []) + [""]:
+        hit = [n for n in named if n.submodule == where]
+        if hit:
+            return hit[0]
+    return named[0] if len(named) == 1 else None
+
+
 # ---- the signature notation --------------------------------------------------
 
 _IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
@@ -345,6 +379,7 @@ _METHOD = re.compile(r"^(?P<static>static\s+)?(?P<py>%s)\s*=\s*(?P<managed>%s)\s
                      r"(?:->\s*(?P<result>\S+))?$" % (_IDENT, _IDENT))
 _PROPERTY = re.compile(r"^(?P<py>%s)\s*=\s*(?P<managed>%s)\s*:\s*(?P<kind>\S+)(?P<rw>\s+rw)?$" % (_IDENT, _IDENT))
 _CTOR = re.compile(r"^\((?P<params>.*)\)$")
+_INHERITED = re.compile(r"^(?P<py>%s)\s*<-\s*(?P<base>[A-Za-z_][A-Za-z0-9_.]*)$" % _IDENT)
 _PARAM = re.compile(r"^(?P<name>%s)\s*:\s*(?P<ref>ref\s+)?(?P<kind>\S+)$" % _IDENT)
 
 
@@ -375,6 +410,13 @@ def _methods(lines: list, where: str) -> tuple[Method, ...]:
     groups: dict[tuple[str, bool], list[Overload]] = {}
     order: list[tuple[str, bool]] = []
     for line in lines:
+        inherited = _INHERITED.match(str(line).strip())
+        if inherited:
+            key = (inherited["py"], False)
+            if not order or order[-1] != key:
+                raise ModelError("%s: '%s' inherits overloads outside its own group" % (where, inherited["py"]))
+            groups[key].append(Overload(inherited["py"], "", -1, False, (), None, inherited_from=inherited["base"]))
+            continue
         m = _METHOD.match(str(line).strip())
         if not m:
             raise ModelError("%s: cannot read method '%s'" % (where, line))
@@ -415,7 +457,8 @@ def _constructors(lines: list, where: str) -> tuple[Constructor, ...]:
 
 _TYPE_KEYS = {"name", "host", "wrapper", "kind", "base", "converter", "cast_source", "capsule",
               "constructors", "methods", "properties", "static_properties", "depends", "expect",
-              "interfaces", "nested_in", "interop_base", "iterable", "validity"}
+              "interfaces", "nested_in", "interop_base", "iterable", "validity", "item", "item_set",
+              "context_manager", "lends"}
 
 
 def _type(raw: dict, namespace: str, source: str, submodule: str = "") -> TypeDef:
@@ -439,7 +482,9 @@ def _type(raw: dict, namespace: str, source: str, submodule: str = "") -> TypeDe
         interfaces=tuple(raw.get("interfaces", []) or []), nested_in=raw.get("nested_in"),
         interop_base=raw.get("interop_base"), submodule=submodule,
         iterable=str(raw["iterable"]) if raw.get("iterable") is not None else None,
-        validity=tuple(raw["validity"]) if raw.get("validity") is not None else None)
+        validity=tuple(raw["validity"]) if raw.get("validity") is not None else None,
+        item=str(raw["item"]) if raw.get("item") is not None else None, item_set=bool(raw.get("item_set", False)),
+        context_manager=bool(raw.get("context_manager", False)), lends=tuple(raw.get("lends", []) or []))
 
 
 _ENUM_KEYS = {"name", "host", "wrapper", "underlying", "members"}

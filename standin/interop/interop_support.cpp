@@ -159,6 +159,37 @@ void append_arg(std::string& out, const StringArg* v) {
     out += '"';
 }
 
+void append_arg(std::string& out, float v) { append_arg(out, static_cast<double>(v)); }
+
+void append_arg(std::string& out, const VariantArg* v) {
+    if (!v) {
+        out += "null";
+        return;
+    }
+    switch (v->kind) {
+        case 0:
+        case 1:
+            append_arg(out, static_cast<const void*>(v->value));
+            return;
+        case 2:
+            out += "obj";
+            return;
+        case 3:
+            out += "seq";
+            return;
+        default:
+            out += "kind" + std::to_string(v->kind);
+    }
+}
+
+void append_arg(std::string& out, const BytesArg* v) {
+    if (!v || v->length < 0) {
+        out += "None";
+        return;
+    }
+    out += "bytes[" + std::to_string(v->length) + "]";
+}
+
 bool log_active() { return call_log_active(); }
 
 void log_call(const char* type, const char* method, const std::string& args) {

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "tovrin_standin/records.h"
 #include <initializer_list>
 #include <string>
 
@@ -88,6 +90,11 @@ void append_arg(std::string& out, std::int64_t v);
 void append_arg(std::string& out, std::uint8_t v);
 void append_arg(std::string& out, double v);
 void append_arg(std::string& out, const StringArg* v);  // quoted, or None
+void append_arg(std::string& out, float v);
+// An open-kind record: a handle (hex / "null"), "obj" for a Python object
+// (kind 2), "seq" for a Python sequence (kind 3).
+void append_arg(std::string& out, const VariantArg* v);
+void append_arg(std::string& out, const BytesArg* v);  // "bytes[<length>]", or None
 
 // What the scripts say about a call that is about to run.
 struct Call {

@@ -16,6 +16,14 @@ struct VariantArg {
 };
 static_assert(offsetof(VariantArg, value) == 8 && sizeof(VariantArg) == 16, "VariantArg layout");
 
+// A bytes-like argument lent for the call: length -1 stands for None.
+struct BytesArg {
+    std::int32_t buffer_held;
+    std::int32_t length;
+    const void* data;
+};
+static_assert(offsetof(BytesArg, data) == 8 && sizeof(BytesArg) == 16, "BytesArg layout");
+
 // An interface or abstract result: the handle and the key of its run-time type.
 struct PyObjectOutArg {
     void* handle;

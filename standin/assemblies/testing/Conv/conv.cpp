@@ -9,6 +9,7 @@
 
 #include "../../../interop/callbacks.h"
 #include "tovrin_standin/interop.h"
+#include "tovrin_standin/records.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,15 +19,11 @@
 namespace {
 
 using namespace tovrin_standin::interop;
+using tovrin_standin::BytesArg;
 
 constexpr const char* kType = "Tovrin.Testing.Conv.Scalars";
 constexpr const char* kPythonError = "Tovrin.Testing.PythonError";
 
-struct BytesArg {
-    std::int32_t buffer_held;
-    std::int32_t length;
-    const void* data;
-};
 
 // The slots of the read, write and buffer tables this assembly uses, by their
 // position in the tables the module hands over.

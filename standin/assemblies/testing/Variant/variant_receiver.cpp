@@ -24,15 +24,6 @@ using namespace tovrin_standin::interop;
 
 constexpr const char* kType = "Tovrin.Testing.Variant.Receiver";
 
-// The argument record of an open-typed parameter as the managed side declares
-// it: a 32-bit kind, then an 8-byte value at offset 8.
-// The byte-array view record the buffer callbacks fill.
-struct BytesArg {
-    std::int32_t buffer_held;
-    std::int32_t length;
-    const void* data;
-};
-
 // DateTime result and DateTimeOffset records: the DateTime word and an offset.
 struct DateTimeRecord {
     std::int64_t word;
