@@ -85,12 +85,12 @@ bool run_trial(const Fn* overloads, int count, R* result, PyObject* self, PyObje
 }  // namespace
 
 PyObject* fn_run_overload_trial(PyObject* self, PyObject* args, PyObject* kwargs, const PyOverloadFn* overloads,
-                                int count) noexcept {
+                                int count) {
     PyObject* result = nullptr;
     return run_trial(overloads, count, &result, self, args, kwargs) ? result : nullptr;
 }
 
-int fn_run_ctor_trial(PyObject* self, PyObject* args, PyObject* kwargs, const PyCtorFn* ctors, int count) noexcept {
+int fn_run_ctor_trial(PyObject* self, PyObject* args, PyObject* kwargs, const PyCtorFn* ctors, int count) {
     int result = -1;
     return run_trial(ctors, count, &result, self, args, kwargs) ? result : -1;
 }

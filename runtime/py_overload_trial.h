@@ -19,10 +19,13 @@ using PyCtorFn = int (*)(PyObject* self, PyObject* args, PyObject* kwargs, bool*
 constexpr int kMaxOverloads = 32;
 
 // The first overload whose arguments parse decides the outcome; when none
-// does, TypeError with the list of the parse failures' texts.
+// does, TypeError with the list of the parse failures' texts. Only a mismatch
+// (TypeError, ValueError, OverflowError, IndexError, BufferError) moves on to
+// the next overload. Not noexcept: the generated entry points that call it
+// turn a C++ exception of an overload into a Python error.
 PyObject* fn_run_overload_trial(PyObject* self, PyObject* args, PyObject* kwargs, const PyOverloadFn* overloads,
-                                int count) noexcept;
-int fn_run_ctor_trial(PyObject* self, PyObject* args, PyObject* kwargs, const PyCtorFn* ctors, int count) noexcept;
+                                int count);
+int fn_run_ctor_trial(PyObject* self, PyObject* args, PyObject* kwargs, const PyCtorFn* ctors, int count);
 
 // A delegate that reported failure must have left a Python error; when it did
 // not, SystemError names the member. Always null.

@@ -6,6 +6,23 @@
 
 namespace tovrin {
 
+namespace {
+
+// A managed string holds at most 2^31 - 1 UTF-16 code units; a character
+// beyond the basic plane takes two of them.
+bool utf16_length_exceeds_int32(PyObject* object, int kind, Py_ssize_t length) {
+    if (length > INT32_MAX) return true;
+    if (kind != 4 || length <= INT32_MAX / 2) return false;
+    const Py_UCS4* chars = PyUnicode_4BYTE_DATA(object);
+    Py_ssize_t units = length;
+    for (Py_ssize_t i = 0; i < length; ++i) {
+        if (chars[i] > 0xFFFF && ++units > INT32_MAX) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int fn_conv_py_string_to_clr_string(PyObject* object, PyStringArg* arg) noexcept {
     if (object == Py_None) {
         arg->length = -1;
@@ -28,9 +45,14 @@ int fn_conv_py_string_to_clr_string_value(PyObject* object, PyStringArg* arg) no
         PyErr_Format(PyExc_TypeError, "unknown unicode encoding '%i'", kind);
         return 0;
     }
+    Py_ssize_t length = PyUnicode_GET_LENGTH(object);
+    if (utf16_length_exceeds_int32(object, kind, length)) {
+        PyErr_SetString(PyExc_OverflowError, "string too long for a .Net String");
+        return 0;
+    }
     arg->width = kind;
     arg->data = PyUnicode_DATA(object);
-    arg->length = static_cast<int32_t>(PyUnicode_GET_LENGTH(object));
+    arg->length = static_cast<int32_t>(length);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include <Python.h>
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "runtime/py_class_conv.h"
@@ -22,6 +23,23 @@
 
 namespace tovrin {
 namespace gen {
+
+// ---- the boundary -----------------------------------------------------------------
+
+// Every entry point CPython calls runs its body through this: no C++
+// exception crosses into the interpreter. Running out of memory becomes
+// MemoryError, anything else SystemError naming the member.
+template <class R, class Body>
+R pyg_guarded(const char* member, R failure, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (...) {
+        PyErr_Format(PyExc_SystemError, "%s failed with a C++ exception", member);
+    }
+    return failure;
+}
 
 // ---- validity --------------------------------------------------------------------
 
@@ -57,11 +75,11 @@ using tovrin::kMaxOverloads;
 using tovrin::PyCtorFn;
 using tovrin::PyOverloadFn;
 inline PyObject* pyg_run_overloads(PyObject* self, PyObject* args, PyObject* kwargs,
-                                   const PyOverloadFn* overloads, int count) noexcept {
+                                   const PyOverloadFn* overloads, int count) {
     return fn_run_overload_trial(self, args, kwargs, overloads, count);
 }
 inline int pyg_run_ctors(PyObject* self, PyObject* args, PyObject* kwargs, const PyCtorFn* ctors,
-                         int count) noexcept {
+                         int count) {
     return fn_run_ctor_trial(self, args, kwargs, ctors, count);
 }
 inline int pyg_store_ctor_handle(PyObject* self, void* handle, const char* member) noexcept {

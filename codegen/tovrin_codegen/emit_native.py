@@ -8,6 +8,8 @@
 
 from __future__ import annotations
 
+import re
+
 from . import kinds
 from .model import Method, Module, Overload, Param, Property, TypeDef
 
@@ -669,6 +671,29 @@ def _fn_cast(name: str, m: Method) -> str:
     return name
 
 
+_ENTRY = re.compile(r"^(PyObject\* |int )(wrpPy_\w+)\(([^)]*)\) noexcept \{\n(.*?)^\}\n", re.M | re.S)
+
+
+def _member_label(t: TypeDef, fn: str) -> str:
+    """The Python member an entry point serves, for the error that names it."""
+    for stem in ("wrpPy_pafn_000_get_", "wrpPy_pafn_000_set_", "wrpPy_spvg_000_get_", "wrpPy_spvg_000_set_",
+                 "wrpPy_mtfn_000_", "wrpPy_mgfn_000_", "wrpPy_mxfn_000_", "wrpPy_mxfn_001_", "wrpPy_bltp_",
+                 "wrpPy_tybm_", "wrpPy_blts_%s_%s_000_" % (t.host, t.name)):
+        if fn.startswith(stem):
+            return "%s.%s" % (t.name, fn[len(stem):])
+    return "%s.%s" % (t.name, fn)
+
+
+def guard_entry_points(t: TypeDef, text: str) -> str:
+    """Runs the body of every multi-line entry point through pyg_guarded."""
+    def wrap(m):
+        ret, name, params, body = m.group(1).strip(), m.group(2), m.group(3), m.group(4)
+        failure = "nullptr" if ret == "PyObject*" else "-1"
+        return ('%s %s(%s) noexcept {\n    return pyg_guarded<%s>("%s", %s, [&]() -> %s {\n%s    });\n}\n'
+                % (ret, name, params, ret, _member_label(t, name), failure, ret, body))
+    return _ENTRY.sub(wrap, text)
+
+
 def type_source(module: Module, t: TypeDef) -> str:
     structure = t.kind == "structure"
     obj = "wrapClrStruct" if structure else "wrapClrObject"
@@ -769,7 +794,7 @@ def type_source(module: Module, t: TypeDef) -> str:
            iter=iteration_slot(module, t),
            seq=("\n    type.tp_as_sequence = &wrpPy_tysd_%s;" % t.name) if t.item else "",
            init="wrpPy_tybm_tp_init" if t.constructors else "wrapClrObject_tp_init_fault"))
-    return "".join(parts)
+    return guard_entry_points(t, "".join(parts))
 
 
 # ---- the shared declarations -----------------------------------------------------------

@@ -152,6 +152,10 @@ def _getter(module: Module, p, ret: str, params: list, source: str) -> str:
     elif ret == "void":
         return ""
     else:
+        if p.managed == "Count" and not p.static:
+            # A collection's size: the items its object holds.
+            lines.append("    if (auto* items = dynamic_cast<ItemsObject*>(o.get())) return static_cast<%s>(items->items().size());"
+                         % ret)
         lines.append("    return static_cast<%s>(o->get<std::int64_t>(%s));" % (ret, key))
     return "\n".join(lines)
 
