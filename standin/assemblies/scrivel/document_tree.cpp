@@ -30,6 +30,14 @@ ObjectRef last_child(const ObjectRef& parent) {
     return last ? *last : nullptr;
 }
 
+// A new handle to the first or last child of a node, null when it has none.
+void* child_handle(void* parent, bool last) {
+    ItemsObject* items = items_of(live(parent));
+    if (!items || items->items().empty()) return nullptr;
+    const ObjectRef* child = std::get_if<ObjectRef>(last ? &items->items().back() : &items->items().front());
+    return child && *child ? new_handle(*child) : nullptr;
+}
+
 void append_child(const ObjectRef& parent, ObjectRef child) {
     if (ItemsObject* items = items_of(parent)) {
         items->items().emplace_back(std::move(child));
@@ -155,16 +163,8 @@ void* Document_ctor_003_Document(const VariantArg*) { return new_handle(new_docu
 void* Document_ctor_004_Document(const VariantArg*, void*) { return new_handle(new_document()); }
 
 void* Document_get_Sections(void* handle) { return children_as(type_SectionCollection(), live(handle)); }
-void* Document_get_FirstSection(void* handle) {
-    ItemsObject* items = items_of(live(handle));
-    if (!items || items->items().empty()) return nullptr;
-    const ObjectRef* first = std::get_if<ObjectRef>(&items->items().front());
-    return first && *first ? new_handle(*first) : nullptr;
-}
-void* Document_get_LastSection(void* handle) {
-    ObjectRef last = last_child(live(handle));
-    return last ? new_handle(last) : nullptr;
-}
+void* Document_get_FirstSection(void* handle) { return child_handle(handle, false); }
+void* Document_get_LastSection(void* handle) { return child_handle(handle, true); }
 
 void* Document_call_000_Save(void*, const StringArg*) { return save_result(); }
 void* Document_call_001_Save(void*, const StringArg*, std::int32_t) { return save_result(); }
@@ -186,16 +186,8 @@ void* Section_get_Body(void* handle) {
 }
 
 void* Story_get_Paragraphs(void* handle) { return children_as(type_ParagraphCollection(), live(handle)); }
-void* Story_get_FirstParagraph(void* handle) {
-    ItemsObject* items = items_of(live(handle));
-    if (!items || items->items().empty()) return nullptr;
-    const ObjectRef* first = std::get_if<ObjectRef>(&items->items().front());
-    return first && *first ? new_handle(*first) : nullptr;
-}
-void* Story_get_LastParagraph(void* handle) {
-    ObjectRef last = last_child(live(handle));
-    return last ? new_handle(last) : nullptr;
-}
+void* Story_get_FirstParagraph(void* handle) { return child_handle(handle, false); }
+void* Story_get_LastParagraph(void* handle) { return child_handle(handle, true); }
 
 void* Paragraph_get_Runs(void* handle) { return children_as(type_RunCollection(), live(handle)); }
 
