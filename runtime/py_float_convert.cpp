@@ -1,5 +1,7 @@
 #include "runtime/py_float_convert.h"
 
+#include <cmath>
+
 namespace tovrin {
 
 namespace {
@@ -37,8 +39,15 @@ int fn_conv_py_float_to_clr_float(PyObject* object, T* value) noexcept {
         PyErr_Format(PyExc_TypeError, "can't build '%s' from '%s'", ManagedFloat<T>::name, Py_TYPE(object)->tp_name);
         return 0;
     }
-    // IEEE rounding to single precision: beyond its range the value becomes an infinity.
-    *value = static_cast<T>(number);
+    // A finite value beyond the range of single precision would round to an
+    // infinity: refused, as the managed conversion would refuse it. Infinities
+    // and NaN stay what they are.
+    T converted = static_cast<T>(number);
+    if (std::isinf(converted) && std::isfinite(number)) {
+        PyErr_Format(PyExc_OverflowError, "value too large for .Net %s", ManagedFloat<T>::name);
+        return 0;
+    }
+    *value = converted;
     return 1;
 }
 

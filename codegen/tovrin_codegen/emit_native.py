@@ -77,10 +77,23 @@ def full_python_name(module: Module, t: TypeDef) -> str:
 
 # ---- delegate signatures ------------------------------------------------------
 
+def value_by_ref(module: Module, kind: str) -> bool:
+    """A by-reference parameter of a value kind (a number, a bool, an
+    enumeration) passes its value and a pointer of its type; any other passes
+    a variant and receives a Python object."""
+    if kind == "object" or module.find(kind) is not None or kind.endswith("[]"):
+        return False
+    return kinds.is_known(module, kind, result=False) and kinds.is_known(module, kind, result=True) \
+        and kinds.resolve_result(module, kind).c_return not in ("void", "PyObject*", "void*")
+
+
 def _arg_params(module: Module, params, side: str) -> list[str]:
     out = []
     for p in params:
-        if p.by_ref:
+        if p.by_ref and value_by_ref(module, p.kind):
+            k, r = kinds.resolve_arg(module, p.kind), kinds.resolve_result(module, p.kind)
+            out += [k.c_param, r.c_return + "*"] if side == "module" else [k.standin, r.standin_return + "*"]
+        elif p.by_ref:
             out += (["const VariantArg*", "PyObject**"] if side == "module" else ["const VariantArg*", "PyObj*"])
         elif kinds.nullable_element(p.kind):
             # The has-value flag, then the value.
@@ -100,10 +113,13 @@ def delegate_signature(module: Module, t: TypeDef, name: str, instance: bool, pa
         return "void", args
     element = kinds.nullable_element(result)
     if element:
-        # The value as the return value, the has-value flag through an out-parameter.
+        # The value as the return value (a structure through its out-parameter),
+        # the has-value flag through an out-parameter before it.
         r = kinds.resolve_result(module, element)
-        return (r.c_return if side == "module" else r.standin_return), args + [
-            "int32_t*" if side == "module" else "std::int32_t*"]
+        flag = "int32_t*" if side == "module" else "std::int32_t*"
+        if r.out:
+            return "void", args + [flag, (r.out + "*") if side == "module" else r.out_standin]
+        return (r.c_return if side == "module" else r.standin_return), args + [flag]
     r = kinds.resolve_result(module, result)
     if r.out:
         out = (r.out.replace("[16]", "*") + ("" if r.out.endswith("[16]") else "*")) if side == "module" \
@@ -248,6 +264,16 @@ def _parse(module: Module, py_name: str, params, indent="    ") -> tuple[list[st
              % (indent, "".join('"%s", ' % p.name for p in params) + "nullptr")]
     parse_args, passing = [], []
     for i, p in enumerate(params):
+        if p.by_ref and value_by_ref(module, p.kind):
+            # The value goes in as item 0 (its zero without one); the output
+            # comes back through a pointer of the result's type.
+            k, r = kinds.resolve_arg(module, p.kind), kinds.resolve_result(module, p.kind)
+            lines.append("%s%s a%d_in{};" % (indent, k.target, i))
+            lines.append("%s%s a%d_out{};" % (indent, r.c_return, i))
+            lines.append("%sPyParamByRef a%d(%s, &a%d_in);" % (indent, i, _conv_ref(k.converter), i))
+            parse_args.append("%s, &a%d" % (_conv_ref("fn_conv_py_parbyref_to_clr_parbyref"), i))
+            passing.append("a%d_in, &a%d_out" % (i, i))
+            continue
         if p.by_ref:
             lines.append("%sVariantArg a%d_in;" % (indent, i))
             lines.append("%sPyParamByRef a%d(%s, &a%d_in);"
@@ -281,8 +307,10 @@ def _parse(module: Module, py_name: str, params, indent="    ") -> tuple[list[st
 
 
 def _call_and_convert(module: Module, t: TypeDef, o_delegate: str, instance: bool, passing: list[str],
-                      result, byrefs: list[int], member: str, indent="    ") -> list[str]:
-    """The forwarder call and the result conversion (returns a new reference)."""
+                      result, byrefs: list[int], member: str, indent="    ", value_outputs=None) -> list[str]:
+    """The forwarder call and the result conversion (returns a new reference).
+    `value_outputs`: by-reference parameter index -> the result kind of its value output."""
+    value_outputs = value_outputs or {}
     args = (["handle_of(self)"] if instance else []) + passing
     lines = []
     if byrefs:
@@ -290,12 +318,19 @@ def _call_and_convert(module: Module, t: TypeDef, o_delegate: str, instance: boo
         lines.append("%sPyTrPyObjStack<%d> slots;" % (indent, len(byrefs) + 1))
         args = args[:]
         for n, i in enumerate(byrefs):
-            pos = args.index("&a%d_in" % i)
-            args.insert(pos + 1, "slots[%d]" % n)
+            if "&a%d_in" % i in args:  # an object output lands in its slot
+                pos = args.index("&a%d_in" % i)
+                args.insert(pos + 1, "slots[%d]" % n)
     element = kinds.nullable_element(result) if result else None
     r = kinds.resolve_result(module, element or result) if result else None
     call = "host()->%s(%s)" % (o_delegate, ", ".join(args))
-    if element:
+    if element and r.out:
+        # A structure with a has-value flag; without a value: None.
+        call = "host()->%s(%s)" % (o_delegate, ", ".join(args + ["&has_value", "&r"]))
+        lines += ["%sint32_t has_value = 0;" % indent, "%s%s r%s;" % (indent, r.out, r.out_init),
+                  "%s%s;" % (indent, call), "%sif (PyErr_Occurred()) return nullptr;" % indent]
+        value = "has_value ? %s : Py_NewRef_None()" % r.convert.format(r="r")
+    elif element:
         # The value comes back with a has-value flag; without a value: None.
         call = "host()->%s(%s)" % (o_delegate, ", ".join(args + ["&has_value"]))
         lines += ["%sint32_t has_value = 0;" % indent, "%s%s r = %s;" % (indent, r.c_return, call),
@@ -330,6 +365,10 @@ def _call_and_convert(module: Module, t: TypeDef, o_delegate: str, instance: boo
     lines.append("%s*slots[%d] = %s;" % (indent, n, value if value else "Py_NewRef_None()"))
     lines.append("%sif (*slots[%d] == nullptr) return nullptr;" % (indent, n))
     for k, i in enumerate(byrefs):
+        if i in value_outputs:
+            # A value output is converted like a result of its kind.
+            lines.append("%s*slots[%d] = %s;" % (indent, k, value_outputs[i].convert.format(r="a%d_out" % i)))
+            lines.append("%sif (*slots[%d] == nullptr) return nullptr;" % (indent, k))
         lines.append("%sif (*slots[%d] == nullptr) *slots[%d] = Py_NewRef_None();" % (indent, k, k))
         lines.append("%sif (fn_push_parbyref_outvalue(a%d.list, *slots[%d]) < 0) return nullptr;" % (indent, i, k))
         lines.append("%s++slots;" % indent)
@@ -344,8 +383,10 @@ def _overload_fn(module: Module, t: TypeDef, o: Overload) -> str:
     lines = [l.replace("{fail}", "return nullptr;") for l in lines]
     lines.append("    *parsed = true;")
     byrefs = [i for i, p in enumerate(o.params) if p.by_ref]
+    values = {i: kinds.resolve_result(module, p.kind) for i, p in enumerate(o.params)
+              if p.by_ref and value_by_ref(module, p.kind)}
     lines += _call_and_convert(module, t, o.delegate, not o.static, passing, o.result, byrefs,
-                               "%s.%s" % (t.name, o.py_name))
+                               "%s.%s" % (t.name, o.py_name), value_outputs=values)
     return ("// %s\nPyObject* wrpPy_ovfn_%s(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) {\n"
             "    (void)self;\n%s\n}\n" % (o.delegate, o.delegate, "\n".join(lines)))
 
@@ -463,7 +504,6 @@ def _ctor_fns(module: Module, t: TypeDef) -> str:
 
 
 def _property_fns(module: Module, t: TypeDef, p: Property) -> str:
-    r = kinds.resolve_result(module, p.kind)
     member = "%s.%s" % (t.name, p.py_name)
     if p.static:
         head = "PyObject* wrpPy_spvg_000_get_%s(PyObject*, void*) noexcept {\n" \
@@ -475,22 +515,32 @@ def _property_fns(module: Module, t: TypeDef, p: Property) -> str:
     body = _call_and_convert(module, t, p.getter, not p.static, [], p.kind, [], member)
     text = head + self_ref + "\n".join(body) + "\n}\n"
     if p.writable:
-        k = kinds.resolve_arg(module, p.kind)
+        element = kinds.nullable_element(p.kind)
+        k = kinds.resolve_arg(module, element or p.kind)
         init = k.init.replace("{{}}", "{}")
         decl = "    %s a0%s;\n" % (k.target, (" = " + init) if init not in ("", "{}") else "")
-        call_args = (["handle_of(self)"] if not p.static else []) + [k.passing.format(t="a0")]
+        passing = k.passing.format(t="a0")
+        target = "&a0"
+        if k.target == "uint8_t" and k.c_param.startswith("const uint8_t*"):  # a GUID's 16 bytes
+            decl, target = "    uint8_t a0[16] = {};\n", "a0"
+        if element:
+            # None clears the value: the flag stays 0.
+            decl = decl.replace(" a0", " a0_v") + "    PyNullableArg a0(%s, &a0_v);\n" % _conv_ref(k.converter)
+            k = kinds.ArgKind("PyNullableArg", "fn_conv_py_nullable_to_clr_nullable", "", "", "")
+            passing = "a0.has_value, " + passing.replace("a0", "a0_v")
+        call_args = (["handle_of(self)"] if not p.static else []) + [passing]
         if p.static:
             text += ("PyObject* wrpPy_spvg_000_set_%s(PyObject*, PyObject* value) noexcept {\n"
                      "    if (wrpPy_tybm_invalidate()) return nullptr;\n%s"
-                     "    if (!%s(value, &a0)) return nullptr;\n    host()->%s(%s);\n"
+                     "    if (!%s(value, %s)) return nullptr;\n    host()->%s(%s);\n"
                      "    if (PyErr_Occurred()) return nullptr;\n    Py_RETURN_NONE;\n}\n"
-                     % (p.py_name, decl, _conv_ref(k.converter)[1:], p.setter, ", ".join(call_args)))
+                     % (p.py_name, decl, _conv_ref(k.converter)[1:], target, p.setter, ", ".join(call_args)))
         else:
             text += ("int wrpPy_pafn_000_set_%s(PyObject* self, PyObject* value, void*) noexcept {\n"
                      '    if (value == nullptr) return pyg_refuse_delete(self, "%s");\n%s'
-                     "    if (!%s(value, &a0)) return -1;\n    host()->%s(%s);\n"
+                     "    if (!%s(value, %s)) return -1;\n    host()->%s(%s);\n"
                      "    return PyErr_Occurred() ? -1 : 0;\n}\n"
-                     % (p.py_name, p.py_name, decl, _conv_ref(k.converter)[1:], p.setter, ", ".join(call_args)))
+                     % (p.py_name, p.py_name, decl, _conv_ref(k.converter)[1:], target, p.setter, ", ".join(call_args)))
     return text
 
 
@@ -875,11 +925,6 @@ inline PyObject* Py_NewRef_None() {
     return Py_None;
 }
 
-// A DateTime result: the managed word, no offset.
-inline PyObject* pyg_datetime_result(int64_t word) noexcept {
-    DateTimeRecord record{word, 0};
-    return fn_conv_clr_datetime_to_py_datetime(&record);
-}
 %s""" % ("".join('#include "%s"\n' % h for h in kinds.value_struct_headers(module)), _imported_conversions(module))]
     for t in module.types:
         lines.append("// %s (%s)" % (t.managed_name, t.kind))

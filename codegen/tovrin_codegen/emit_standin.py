@@ -105,7 +105,7 @@ def _default_body(module: Module, t: TypeDef, name: str, ret: str, params: list)
     if name in ("btp_SqGetItem", "btp_SqSetItem"):
         return _item_body(module, t, name, params)
     if name.startswith("ctor_"):
-        return "    return new_handle(make_object(type_%s()));" % t.name
+        return "    return new_handle(make_object(type_%s()));" % sid(module, t)
     if role and role[1].static and role[0] == "get" and ret == "void*" and module.find(role[1].kind, t.submodule):
         # A static field of a class hands out a new object of its declared type
         # until a setter stored one.
@@ -133,6 +133,17 @@ def _shift_args(body: str) -> str:
 def _getter(module: Module, p, ret: str, params: list, source: str) -> str:
     key = '"%s"' % p.managed
     lines = ["    ObjectRef o = %s;" % source, "    if (!o) return %s;" % (_zero(ret) or "")]
+    if p.kind.endswith("?"):
+        # A nullable value has one once a setter stored one: the flag comes
+        # after the handle, a structure's record after the flag.
+        flag = "a%d" % (len(params) - (2 if ret == "void" else 1))
+        lines.append("    const Value* kept = o->find(%s);\n    *%s = kept && !std::holds_alternative<std::monostate>(*kept);"
+                     % (key, flag))
+        if ret == "void":
+            lines[1] = "    if (!o) return;"
+            record = "a%d" % (len(params) - 1)
+            lines.append(_out_from_store(module, Property_like(p), params[-1], key).replace("a1", record))
+            return "\n".join(lines)
     if ret == "bool":
         lines.append("    return o->get<bool>(%s);" % key)
     elif ret == "PyObj" and p.kind == "bytes":
@@ -140,6 +151,9 @@ def _getter(module: Module, p, ret: str, params: list, source: str) -> str:
                      "    std::string bytes(kept_bytes(*std::get_if<std::u16string>(kept)));\n"
                      "    return build_bytearray(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());"
                      % key)
+    elif ret == "PyObj" and p.kind == "object":
+        # An object the managed side keeps is not made into a Python object here.
+        lines.append("    return py_none();")
     elif ret == "PyObj":
         lines.append("    return build_str(o->get<std::u16string>(%s));" % key)
     elif ret == "void*":
@@ -163,6 +177,11 @@ def _getter(module: Module, p, ret: str, params: list, source: str) -> str:
 def _setter(p, params: list, source: str) -> str:
     key = '"%s"' % p.managed
     param = params[-1]
+    if p.kind.endswith("?"):
+        # The flag, then the value: without a value the property is cleared.
+        body = _setter(Property_like(p), params[:-2] + params[-1:], source)
+        return body.replace("a1", "a2").replace("o->set(%s, " % key, "o->set(%s, !a1 ? Value{} : Value(" % key, 1) \
+            .replace(");", "));", 1)
     value = {"const StringArg*": "to_utf16(a1)", "bool": "a1", "double": "a1", "float": "static_cast<double>(a1)",
              "void*": "object_of(a1)",
              # An object passed as a handle record; a Python object is not kept.
@@ -174,6 +193,12 @@ def _setter(p, params: list, source: str) -> str:
     elif param == "const std::uint8_t*":  # a GUID's 16 bytes
         value = "record_text(a1, 16)"
     return "    if (ObjectRef o = %s) o->set(%s, %s);" % (source, key, value)
+
+
+def Property_like(p):
+    """The property with its nullable kind's element kind."""
+    import dataclasses
+    return dataclasses.replace(p, kind=p.kind[:-1])
 
 
 def _out_from_store(module: Module, p, out: str, key: str) -> str:

@@ -8,6 +8,7 @@ below for a given module.
 
 from __future__ import annotations
 
+import re
 from dataclasses import dataclass
 from typing import Optional
 
@@ -86,8 +87,12 @@ RESULTS = {
 }
 RESULTS["str"] = RESULTS["ready"]
 RESULTS["bytes"] = RESULTS["ready"]
+# An open-typed value comes back as whatever object the managed side built.
+RESULTS["object"] = RESULTS["ready"]
 RESULTS["float32"] = ResultKind("float", "float", "PyFloat_FromDouble({r})")
-RESULTS["datetime"] = ResultKind("void", "void", "pyg_datetime_result({r})", out="int64_t",
+# A date-time arrives as the managed word, followed for a local time by its
+# UTC offset: the record has room for both.
+RESULTS["datetime"] = ResultKind("void", "void", "fn_conv_clr_datetime_to_py_datetime(&{r})", out="DateTimeRecord",
                                  out_standin="std::int64_t*", out_init="{}")
 RESULTS["timedelta"] = ResultKind("int64_t", "std::int64_t", "fn_conv_clr_timespan_to_py_datetimedelta({r})")
 RESULTS["stream"] = ResultKind("void", "void", "fn_conv_clr_absobj_to_py_absobj(&{r}, &wrpPye_tyds_StreamWrapper)",
@@ -188,12 +193,52 @@ def element_id(module, element: str) -> Optional[str]:
     return hits[0] if len(hits) == 1 else None
 
 
+# Lists, read-only lists and iterables declared by an interface:
+# `list<T>`, `rolist<T>`, `iterable<T>`, with the generic piece each needs
+# (for results, then for arguments) and the stem of its Python type.
+_COLLECTIONS = {"list": ("list", "args", "ilist"), "rolist": ("ro_list", None, "rolist"),
+                "iterable": ("string_iterable", "string_iterable", "iterable")}
+_COLLECTION = re.compile(r"^(list|rolist|iterable)<(.+)>$")
+
+
+def _generic_of(module, form: str, element: str, result: bool):
+    """The generic element identifier serving `form<element>`, or None."""
+    piece = _COLLECTIONS[form][0 if result else 1]
+    if piece is None:
+        return None
+    for g in module.generic_elements():
+        if (g.element == element or ("." not in element and g.element.rpartition(".")[2] == element)) \
+                and g.has(piece):
+            return g.eid
+    return None
+
+
+def _collection(module, kind: str, result: bool):
+    m = _COLLECTION.match(kind)
+    if not m:
+        return None
+    eid = _generic_of(module, m.group(1), m.group(2), result)
+    if eid is None:
+        return None
+    if result:
+        return ResultKind("void", "void", "fn_conv_clr_ifcimpl_to_py_ifcimpl_wps(&{r}, &wrpPygn_tyds_%s_%s)"
+                          % (_COLLECTIONS[m.group(1)][2], eid), out="PyCollectionArg",
+                          out_standin="PyCollectionArg*", release="pyg_release_collection_arg({r})", out_init="{}")
+    converter = "wrpPygn_conv_py_to_clr_%s_%s" % ("array" if m.group(1) == "list" else "iterable", eid)
+    return ArgKind("VariantArg", converter, "&{t}", "const VariantArg*", "const VariantArg*")
+
+
 def is_known(module, kind: str, result: bool) -> bool:
     element = nullable_element(kind)
     if element is not None:
-        # Nullable values: scalars and enumerations.
+        # Nullable values: scalars, enumerations and (as results) value structures.
+        if element in VALUE_STRUCTS and not result:
+            return False
         return not element.endswith("?") and not module.find(element) and is_known(module, element, result) \
-            and element not in ("str", "bytes", "object", "stream", "Type") and not element.endswith("[]")
+            and element not in ("str", "bytes", "object", "stream", "Type", "UUID", "datetime") \
+            and not element.endswith("[]") and not _COLLECTION.match(element)
+    if _COLLECTION.match(kind):
+        return _collection(module, kind, result) is not None
     if kind.endswith("[]"):
         return element_id(module, kind[:-2]) is not None
     if module.find(kind) or module.find_enum(kind):
@@ -218,6 +263,8 @@ def _not_a_type(module, kind: str, result: bool):
 
 
 def resolve_arg(module, kind: str) -> ArgKind:
+    if _COLLECTION.match(kind):
+        return _collection(module, kind, False)
     if kind.endswith("[]"):
         eid = element_id(module, kind[:-2])
         return ArgKind("VariantArg", "wrpPygn_conv_py_to_clr_array_%s" % eid, "&{t}", "const VariantArg*",
@@ -235,6 +282,8 @@ def resolve_arg(module, kind: str) -> ArgKind:
 
 def resolve_result(module, kind: str) -> ResultKind:
     release_handle = "pyg_release_handle({r})"
+    if _COLLECTION.match(kind):
+        return _collection(module, kind, True)
     if kind.endswith("[]"):
         eid = element_id(module, kind[:-2])
         return ResultKind("void*", "void*", "fn_conv_clr_clsobj_to_py_clsobj({r}, &wrpPygn_tyds_array_%s)" % eid,

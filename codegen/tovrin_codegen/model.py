@@ -191,12 +191,13 @@ class TypeDef:
                 pairs.append((m, inst))
         return pairs
 
-    def method_table_size(self) -> int:
+    def method_table_size(self, lent: int = 0) -> int:
+        """`lent`: the methods the lending interfaces put into the table."""
         casts = 6  # _type_of, _cast_to, _cast_from, _reinterpret_obj, _cast_as, _is_assignable
         get_type = 0 if any(m.py_name == "get_type" for m in self.methods) else 1
         setters = sum(1 for p in self.static_properties if p.writable)
         enter_exit = 2 if self.context_manager else 0
-        return len(self.table_methods()) + get_type + setters + casts + enter_exit
+        return len(self.table_methods()) + get_type + setters + casts + enter_exit + lent
 
 
 # The pieces a generic element may have: its enumerable and enumerator

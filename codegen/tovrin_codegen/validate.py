@@ -23,6 +23,11 @@ def generic_known(module: Module, eid: str, piece: str) -> bool:
     return any(g.eid == eid and piece in g.pieces for g in module.generic_elements())
 
 
+def _inherits(module: Module, t, o) -> bool:
+    base = module.find(o.inherited_from, t.submodule)
+    return base is not None and any(m.py_name == o.py_name and not m.static and m.own_overloads for m in base.methods)
+
+
 def validate(module: Module) -> None:
     errors: list[str] = []
     _unique([(t.submodule, t.nested_in, t.name) for t in module.types], "type name", module.package, errors)
@@ -51,6 +56,18 @@ def validate(module: Module) -> None:
         for name in t.interfaces:
             if not name.startswith("_") and module.find(name, t.submodule) is None:
                 errors.append("%s: unknown interface '%s'" % (where, name))
+        for name in t.lends:
+            lender = module.find(name, t.submodule)
+            if lender is None or lender.kind != "interface":
+                errors.append("%s: lends from '%s', which is no interface of the model" % (where, name))
+        if t.item and not kinds.is_known(module, t.item, result=True):
+            errors.append("%s: unknown item kind '%s'" % (where, t.item))
+        if t.item_set and not t.item:
+            errors.append("%s: item_set without item" % where)
+        for m in t.methods:
+            for o in m.overloads:
+                if o.inherited_from and not _inherits(module, t, o):
+                    errors.append("%s.%s: no overloads of '%s' in '%s'" % (where, m.py_name, m.py_name, o.inherited_from))
         for name in t.validity or ():
             if name.startswith("iterable "):
                 if not generic_known(module, name.split()[1], "iterable"):
@@ -85,7 +102,9 @@ def validate(module: Module) -> None:
                 errors.append("%s.%s: unknown result kind '%s'" % (where, p.py_name, p.kind))
             if p.writable and not kinds.is_known(module, p.kind, result=False):
                 errors.append("%s.%s: kind '%s' cannot be assigned" % (where, p.py_name, p.kind))
-        counts = {"delegates": len(t.delegates()), "method_table": t.method_table_size(),
+        lent = sum(len(module.find(name, t.submodule).table_methods()) for name in t.lends
+                   if module.find(name, t.submodule) is not None)
+        counts = {"delegates": len(t.delegates()), "method_table": t.method_table_size(lent),
                   "properties": len(t.properties)}
         for key, want in t.expect.items():
             if key not in counts:

@@ -74,12 +74,57 @@ def test_a_good_model_validates(tmp_path):
     (("  expect", "  base: Nothing\n  expect"), "unknown type 'Nothing'"),
     (("  expect", "  kind: static\n  constructors: |\n    ()\n  expect"), "has no constructors"),
     (("name = Name: str rw", "find = Name: str"), "duplicate Python member name 'find'"),
+    (("  expect", "  item: Nothing\n  expect"), "unknown item kind 'Nothing'"),
+    (("  expect", "  item_set: true\n  expect"), "item_set without item"),
+    (("  expect", "  lends: [Thing]\n  expect"), "lends from 'Thing', which is no interface"),
+    (("exact: bool) -> Thing\n", "exact: bool) -> Thing\n    find <- Nothing\n"), "no overloads of 'find' in 'Nothing'"),
+    (("  properties: |\n", "  properties: |\n    other <- Thing\n"), "cannot read property"),
+    (("    find = Find(name: str) -> Thing\n", "    other <- Thing\n    find = Find(name: str) -> Thing\n"),
+     "inherits overloads outside its own group"),
+    (("name: str) -> Thing", "name: str?) -> Thing"), "unknown argument kind 'str\\?'"),
+    (("name: str) -> Thing", "name: list<bool>) -> Thing"), "unknown argument kind 'list<bool>'"),
 ])
 def test_model_faults_are_refused(tmp_path, change, message):
     old, new = change
     assert old in GOOD_TYPE
     with pytest.raises(ModelError, match=message):
         validate(load(model(tmp_path, GOOD_TYPE.replace(old, new))))
+
+
+MEMBER_SHAPES = """\
+- name: Base
+  host: "33333333"
+  wrapper: "44444444"
+  kind: abstract
+  methods: |
+    copy = Copy(deep: bool) -> Base
+- name: Derived
+  host: "55555555"
+  wrapper: "66666666"
+  base: Base
+  methods: |
+    copy = Copy() -> Derived
+    copy <- Base
+  properties: |
+    count = Count: int
+    limit = Limit: int? rw
+  item: str
+  item_set: true
+  context_manager: true
+  expect: {delegates: 11, method_table: 10, properties: 2}
+"""
+
+
+def test_member_shapes_bind_what_their_type_owns(tmp_path):
+    module = load(model(tmp_path, MEMBER_SHAPES))
+    validate(module)
+    derived = module.find("Derived")
+    # The inherited overload binds nothing of the derived type's own.
+    assert derived.delegates() == ["call_000_Copy", "get_Count", "get_Limit", "set_Limit", "btp_SqGetItem",
+                                   "btp_SqSetItem", "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs",
+                                   "btp_IsAssignable"]
+    (copy,) = derived.methods
+    assert copy.is_group and [o.inherited_from for o in copy.overloads] == [None, "Base"]
 
 
 def test_duplicate_identifiers_across_types(tmp_path):

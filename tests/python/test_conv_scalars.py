@@ -203,7 +203,7 @@ def single(value):
     ("double", 2**63, 2.0**63), ("double", 2**64 - 1, 2.0**64),  # through the unsigned read
     ("double", Color.RED, 7.0),
     ("single", 0.1, single(0.1)), ("single", 16777217, 16777216.0),
-    ("single", 1e300, math.inf), ("single", -1e300, -math.inf),
+    ("single", math.inf, math.inf), ("single", -math.inf, -math.inf),
 ])
 def test_float_converters_accept(kind, value, expected):
     result = convert(kind, value)
@@ -217,6 +217,9 @@ def test_float_converters_keep_nan():
 
 @pytest.mark.parametrize("kind, value, error, text", [
     ("double", 2**70, OverflowError, None), ("single", 2**70, OverflowError, None),
+    # A finite value beyond single precision is refused, not made infinite.
+    ("single", 1e300, OverflowError, "value too large for .Net Single"),
+    ("single", -1e39, OverflowError, "value too large for .Net Single"),
     ("double", -2**63 - 1, OverflowError, None),
     ("double", True, TypeError, "can't build 'Double' from 'bool'"),
     ("single", "1.5", TypeError, "can't build 'Single' from 'str'"),
@@ -232,7 +235,7 @@ def test_float_converters_refuse(kind, value, error, text):
 
 @pytest.mark.parametrize("echo, value, expected", [
     ("echo_double", 1.25, 1.25), ("echo_double", -1e308, -1e308), ("echo_double", 3, 3.0),
-    ("echo_single", 0.1, single(0.1)), ("echo_single", 1e39, math.inf),
+    ("echo_single", 0.1, single(0.1)), ("echo_single", 3.4e38, single(3.4e38)),
 ])
 def test_floats_come_back_through_the_write_callback(echo, value, expected):
     result = getattr(conv_probe, echo)(value)

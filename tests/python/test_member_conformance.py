@@ -20,7 +20,7 @@ import pytest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "codegen"))
 
-from tovrin_codegen import kinds  # noqa: E402
+from tovrin_codegen import emit_native, kinds  # noqa: E402
 from tovrin_codegen.model import load  # noqa: E402
 
 import interop_probe  # noqa: E402
@@ -30,7 +30,18 @@ import tovrin.canvix as canvix  # noqa: E402
 import tovrin.mirrox as mirrox  # noqa: E402
 import tovrin.scrivel as scrivel  # noqa: E402
 
-pytestmark = pytest.mark.usefixtures("no_leaked_handles")
+
+
+@pytest.fixture(autouse=True)
+def no_leaked_handle():
+    """The member leaves as many managed objects alive as it found. These
+    cases make no reference cycles, so reference counting frees what they
+    made; the full collection of the shared leak check would cost more than
+    the thousands of cases themselves."""
+    before = standin.live_handles()
+    yield
+    standin.log(False)
+    assert standin.live_handles() == before
 
 PACKAGES = {"mirrox": mirrox, "canvix": canvix, "scrivel": scrivel}
 MODELS = {word: load(os.path.join(ROOT, "api", word)) for word in PACKAGES}
@@ -121,7 +132,11 @@ def kind_of(word, kind, scope=""):
 
 def param_kind(word, p, scope):
     if p.by_ref:
-        # An empty list: no input value, the output lands in the list.
+        # An empty list: no input value (a null object, or the value kind's
+        # zero), the output lands in the list.
+        if emit_native.value_by_ref(MODELS[word], p.kind):
+            zero = {"bool": "false"}.get(p.kind, "0")
+            return Kind([], zero + ", ptr", None, "x")
         return Kind([], "null, ptr", None, "x")
     return kind_of(word, p.kind, scope)
 

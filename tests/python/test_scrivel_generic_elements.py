@@ -82,7 +82,7 @@ def test_iteration_yields_elements_of_the_kind(kind):
     # A fresh enumerator per call; an indexed sequence agrees with its enumeration.
     again = iter(items)
     assert again is not iterator and len(list(again)) == 3
-    if hasattr(items, "__getitem__"):
+    if hasattr(items, "__len__"):  # an array; collections index but have no length
         assert len(items) == 3 and all(check(items[i], i) for i in range(3))
         assert items[:] == got
     assert list(make(kind, 0)) == []
