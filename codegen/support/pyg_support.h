@@ -103,6 +103,16 @@ inline PyObject* pyg_cast_result(int32_t status, void* out, PyResultBuilder wrap
     return wrpPye_cast_outcome_with(status, out, wrap);
 }
 inline PyObject* pyg_unsuccessful_cast() noexcept { return wrpPye_cast_result(false, nullptr); }
+// An interface's `_cast_as`: a negative status is a failure even when the
+// managed side left no error, never a successful cast.
+inline PyObject* pyg_interface_cast_as_result(int32_t status, void* out, PyResultBuilder wrap,
+                                              const char* member) noexcept {
+    if (status < 0 && !PyErr_Occurred()) {
+        fn_release_clr_handle(out);
+        return fn_delegate_failed(member);
+    }
+    return wrpPye_cast_outcome_with(status, out, wrap);
+}
 inline PyObject* pyg_reinterpret_result(int32_t status, void* out, PyResultBuilder wrap) noexcept {
     return wrpPye_reinterpret_outcome(status, out, wrap);
 }

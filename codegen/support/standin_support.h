@@ -57,6 +57,67 @@ inline void record_from_text(const std::u16string& text, void* record, std::size
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(text[i]);
 }
 
+// A Python object the managed side keeps past a call (a file object given to a
+// stream property): one reference held for as long as the property keeps it.
+class KeptPythonObject : public Object {
+public:
+    explicit KeptPythonObject(PyObj object) : Object(type()), m_object(object) { py_incref(m_object); }
+    ~KeptPythonObject() override { py_decref(m_object); }
+    KeptPythonObject(const KeptPythonObject&) = delete;
+    PyObj get() const { return m_object; }
+
+    static const RuntimeType& type() {
+        TypeInfo info;
+        info.full_name = "Tovrin.Standin.KeptPythonObject";
+        return define_type(info);
+    }
+
+private:
+    PyObj m_object;
+};
+
+// What a stream property keeps of its record: a managed stream (kind 0), or a
+// reference to the Python file object (kind 2).
+inline Value kept_stream(const VariantArg* arg) {
+    if (!arg) return Value{};
+    if (arg->kind == 2 && arg->value) return Value(ObjectRef(std::make_shared<KeptPythonObject>(arg->value)));
+    if (arg->kind == 0) return Value(object_of(arg->value));
+    return Value{};
+}
+
+// What an open-typed property keeps of its variant: None (kind 0) as nothing,
+// a managed class or structure (kinds 1 and 2) as that object, any other
+// Python value as a reference to it.
+inline Value kept_open_value(const VariantArg* arg) {
+    if (!arg || arg->kind == 0) return Value{};
+    if (arg->kind == 1 || arg->kind == 2) return Value(object_of(arg->value));
+    return Value(ObjectRef(std::make_shared<KeptPythonObject>(arg->value)));
+}
+
+// Fills a collection record from what a property keeps: kind 2 lends the
+// Python object back, any other object goes out as a new handle.
+inline void collection_from_kept(const ObjectRef& kept, PyCollectionArg* out) {
+    if (!kept) return;
+    if (auto* python = dynamic_cast<KeptPythonObject*>(kept.get())) {
+        out->kind = 2;
+        out->value = python->get();
+        return;
+    }
+    out->kind = 0;
+    out->value = new_handle(kept);
+    out->type_key = kept->type().key();
+}
+
+// An open-typed property read back: the Python object it keeps (a new
+// reference), else None.
+inline PyObj object_from_kept(const ObjectRef& kept) {
+    if (auto* python = dynamic_cast<KeptPythonObject*>(kept.get())) {
+        py_incref(python->get());
+        return python->get();
+    }
+    return py_none();
+}
+
 // The bytes a kept record or byte string holds.
 inline std::string kept_bytes(const std::u16string& text) {
     std::string bytes;

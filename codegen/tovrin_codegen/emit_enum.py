@@ -480,7 +480,7 @@ struct EnumMembers {
         for i, (_, managed) in enumerate(e.members):
             out.append("%s get_%s_%s() noexcept {\n    Call call = enter(kHost_%s, \"getsa_%s\");\n"
                        "    if (call.raised) return 0;\n    return call.result_or<%s>(%d);\n}"
-                       % (v, tag, managed, tag, managed, v, i))
+                       % (v, tag, managed, tag, managed, v, i + e.first_value))
             members.append('    {kHost_%s, "getsa_%s", fn(&get_%s_%s)},' % (tag, managed, tag, managed))
         for cast in ("TypeOf", "CastTo", "ReInterpretObj", "AsUniEnum", "CastAs", "IsAssignable", "GetType"):
             members.append('    {kHost_%s, "btp_%s", fn(&Enum_%s::%s)},' % (tag, cast, tag, cast))

@@ -570,8 +570,8 @@ def _item_fns(module: Module, t: TypeDef) -> str:
         init = k.init.replace("{{}}", "{}")
         text += ("int wrpPy_bltp_sq_ssitem(PyObject* self, Py_ssize_t index, PyObject* value) noexcept {\n"
                  "    if (value == nullptr) return fn_refuse_item_delete();\n"
-                 "    int32_t i = 0;\n    if (!fn_item_index(index, &i)) return -1;\n"
                  "    %s a0%s;\n    if (!%s(value, &a0)) return -1;\n"
+                 "    int32_t i = 0;\n    if (!fn_item_index(index, &i)) return -1;\n"
                  "    int32_t status = host()->sq_ssitem(handle_of(self), i, %s);\n"
                  '    return fn_item_status(status, "%s") ? 0 : -1;\n}\n'
                  % (k.target, (" = " + init) if init not in ("", "{}") else "", _conv_ref(k.converter)[1:],
@@ -605,10 +605,12 @@ def _cast_fns(module: Module, t: TypeDef) -> str:
         else:
             take = ("    void* arg = nullptr;\n    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(object, &arg)) %s\n",
                     "arg")
+        outcome = ('pyg_interface_cast_as_result(status, out, %s, "%s._cast_as")' % (wrap, t.name)
+                   if t.kind == "interface" else "pyg_cast_result(status, out, %s)" % wrap)
         text += ("PyObject* %scast_as(PyObject*, PyObject* object) noexcept {\n%s%s    void* out = nullptr;\n"
                  "    int32_t status = host()->btp_CastAs(%s, &out);\n"
-                 "    return pyg_cast_result(status, out, %s);\n}\n"
-                 % (b, check, take[0] % "return pyg_unsuccessful_cast();", take[1], wrap))
+                 "    return %s;\n}\n"
+                 % (b, check, take[0] % "return pyg_unsuccessful_cast();", take[1], outcome))
         text += ("PyObject* %sis_assignable(PyObject*, PyObject* object) noexcept {\n%s%s"
                  "    int32_t answer = host()->btp_IsAssignable(%s);\n    if (PyErr_Occurred()) return nullptr;\n"
                  "    return PyBool_FromLong(pyg_low_byte(answer));\n}\n"

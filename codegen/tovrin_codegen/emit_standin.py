@@ -152,8 +152,9 @@ def _getter(module: Module, p, ret: str, params: list, source: str) -> str:
                      "    return build_bytearray(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());"
                      % key)
     elif ret == "PyObj" and p.kind == "object":
-        # An object the managed side keeps is not made into a Python object here.
-        lines.append("    return py_none();")
+        # A Python object comes back as itself; a managed one is not made into
+        # a Python object here.
+        lines.append("    return object_from_kept(o->get<ObjectRef>(%s));" % key)
     elif ret == "PyObj":
         lines.append("    return build_str(o->get<std::u16string>(%s));" % key)
     elif ret == "void*":
@@ -185,9 +186,13 @@ def _setter(p, params: list, source: str) -> str:
     value = {"const StringArg*": "to_utf16(a1)", "bool": "a1", "double": "a1", "float": "static_cast<double>(a1)",
              "void*": "object_of(a1)",
              # An object passed as a handle record; a Python object is not kept.
-             "const VariantArg*": "a1 && a1->kind != 2 && a1->kind != 3 ? Value(object_of(a1->value)) : Value{}",
+             "const VariantArg*": "kept_open_value(a1)" if p.kind == "object" else "kept_stream(a1)",
              "const BytesArg*": "a1 && a1->length >= 0 ? Value(record_text(a1->data, static_cast<std::size_t>(a1->length)))"
                                 " : Value{}"}.get(param, "static_cast<std::int64_t>(a1)")
+    if param == "const VariantArg*" and p.kind not in ("stream", "object"):
+        # Only a stream or an open-typed property hands a Python object back;
+        # an array or interface property keeps managed objects alone.
+        value = "a1 && (a1->kind == 0 || a1->kind == 1) ? Value(object_of(a1->value)) : Value{}"
     if param == "const void*" and p.kind in _RECORD_SIZES:
         value = "record_text(a1, %d)" % _RECORD_SIZES[p.kind]
     elif param == "const std::uint8_t*":  # a GUID's 16 bytes
@@ -208,8 +213,7 @@ def _out_from_store(module: Module, p, out: str, key: str) -> str:
         return ("    if (ObjectRef v = o->get<ObjectRef>(%s)) {\n        a1->handle = new_handle(v);\n"
                 "        a1->type_key = v->type().key();\n    }" % key)
     if out == "PyCollectionArg*":
-        return ("    if (ObjectRef v = o->get<ObjectRef>(%s)) {\n        a1->kind = 0;\n        a1->value = new_handle(v);\n"
-                "        a1->type_key = v->type().key();\n    }" % key)
+        return "    collection_from_kept(o->get<ObjectRef>(%s), a1);" % key
     if out == "std::int64_t*":
         return "    *a1 = o->get<std::int64_t>(%s);" % key
     if out == "std::uint8_t*":
@@ -260,8 +264,11 @@ def _type_section(module: Module, t) -> tuple[list[str], list[str]]:
                                                         "true" if t.kind == "structure" else "false"))
     out.append("using Casts_%s = CastMembers<&type_%s, &%s>;" % (n, n, host))
     if t.static_properties:
-        out.append("// What the static properties of the type keep.\n[[maybe_unused]] ObjectRef static_store_%s() {\n"
-                   "    static const ObjectRef store = make_object(type_%s());\n    return store;\n}" % (n, n))
+        out.append("// What the static properties of the type keep, for the life of the process:\n"
+                   "// never destroyed, so no Python object it holds is released after the\n"
+                   "// interpreter has gone.\n[[maybe_unused]] ObjectRef static_store_%s() {\n"
+                   "    static const ObjectRef* store = new ObjectRef(make_object(type_%s()));\n    return *store;\n}"
+                   % (n, n))
     for name, ret, params in _standin_sigs(module, t):
         decl = ", ".join("%s a%d" % (p, i) for i, p in enumerate(params))
         out.append("__attribute__((weak)) %s %s_%s(%s) {\n%s\n}" % (

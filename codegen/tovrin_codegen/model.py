@@ -229,6 +229,9 @@ class EnumDef:
     members: tuple[tuple[str, str], ...]   # (Python name, managed name) in member order
     submodule: str            # "" for the root module
     source: str
+    # The managed value of the first member; the others follow one by one
+    # (what the stand-in answers: the real values come from the managed side).
+    first_value: int = 0
 
     @property
     def getters(self) -> list[str]:
@@ -488,7 +491,7 @@ def _type(raw: dict, namespace: str, source: str, submodule: str = "") -> TypeDe
         context_manager=bool(raw.get("context_manager", False)), lends=tuple(raw.get("lends", []) or []))
 
 
-_ENUM_KEYS = {"name", "host", "wrapper", "underlying", "members"}
+_ENUM_KEYS = {"name", "host", "wrapper", "underlying", "members", "first_value"}
 _ENUM_MEMBER = re.compile(r"^(?P<py>[A-Z][A-Z0-9_]*)\s*=\s*(?P<managed>%s)$" % _IDENT)
 
 
@@ -505,7 +508,8 @@ def _enum(raw: dict, namespace: str, wrapper_namespace: str, submodule: str, sou
         members.append((m["py"], m["managed"]))
     return EnumDef(name=raw["name"], host=_hex(raw, "host", where), wrapper=_hex(raw, "wrapper", where), namespace=namespace,
                    wrapper_namespace=wrapper_namespace, underlying=str(raw.get("underlying", "int32")),
-                   members=tuple(members), submodule=submodule, source=source)
+                   members=tuple(members), submodule=submodule, source=source,
+                   first_value=int(raw.get("first_value", 0)))
 
 
 def _generic(eid: str, text: str) -> GenericElement:

@@ -98,8 +98,8 @@ def test_a_failed_binding_stays_for_the_process(isolated):
 def test_every_enumeration(e):
     cls = getattr(owner(e.submodule), e.name)
     assert issubclass(cls, enum.IntEnum)
-    # The stand-in gives each member its position: all values are distinct.
-    assert [(m.name, m.value) for m in cls] == [(py, i) for i, (py, _) in enumerate(e.members)]
+    # The stand-in numbers the members one by one from the first value: all distinct.
+    assert [(m.name, m.value) for m in cls] == [(py, e.first_value + i) for i, (py, _) in enumerate(e.members)]
     assert cls.__module__ == "tovrin.canvix"
     assert cls.__qualname__ == (e.submodule + "." + e.name if e.submodule else e.name)
     assert cls.__dict__["_tovrin_clr_castable_obj"] is Ellipsis

@@ -55,6 +55,7 @@ EPOCH = datetime.datetime(1, 1, 1)
 A_DATE = datetime.datetime(2020, 1, 2, 3, 4, 5)
 A_SPAN = datetime.timedelta(seconds=1, microseconds=5)
 A_UUID = uuid.UUID("12345678-1234-5678-1234-567812345678")
+A_STREAM = io.BytesIO()
 
 
 def ticks(value):
@@ -97,7 +98,7 @@ SCALARS = {
     "timedelta": Kind(A_SPAN, str(ticks(A_SPAN)), A_SPAN, "x"),
     "UUID": Kind(A_UUID, "ptr", A_UUID, "x"),
     "bytes": Kind(b"abc", "bytes[3]", b"abc", 5),
-    "stream": Kind(io.BytesIO(), "obj", None, 5),
+    "stream": Kind(A_STREAM, "obj", A_STREAM, 5),  # a Python file object is kept and handed back
     "object": Kind(None, None, None, object()),
     "Type": Kind(None, "null", None, 5),
 }
