@@ -8,39 +8,17 @@ class, the typed collections, and the failures of hosts that did not bind."""
 
 import datetime
 import io
-import os
-import struct
-import sys
 
 import pytest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "codegen"))
-
-from tovrin_codegen.model import load  # noqa: E402
-
-import interop_probe  # noqa: E402
-import registered_types  # noqa: E402
-import standin  # noqa: E402
-import tovrin.canvix as canvix  # noqa: E402
-import tovrin.scrivel as scrivel  # noqa: E402
+import interop_probe
+import registered_types
+import standin
+import tovrin.canvix as canvix
+import tovrin.scrivel as scrivel
+from scrivel_members import ASSEMBLY, args_after_handle, calls, collection, fresh_log, host, single, texts, wrap
 
 pytestmark = pytest.mark.usefixtures("no_leaked_handles")
-
-ASSEMBLY = "WrpInterop.Tovrin.Scrivel"
-
-
-def _model_names():
-    """Wrapper type names (of the call log) and managed names, by class name. The
-    model itself is not kept: the leak check collects garbage around every test,
-    and a live model would make each collection slow."""
-    model = load(os.path.join(ROOT, "api", "scrivel"))
-    found = {t.name: t for t in model.types if not t.nested_in}
-    return ({name: model.wrapper_type_name(t) for name, t in found.items()},
-            {name: t.managed_name for name, t in found.items()})
-
-
-HOSTS, MANAGED = _model_names()
 
 charts = scrivel.drawing.charts
 ole = scrivel.drawing.ole
@@ -50,43 +28,6 @@ rendering = scrivel.rendering
 mailmerging = scrivel.mailmerging
 
 UNCONVERTIBLE_INTERFACE = "cannot convert from  '%s' to '%s'"  # two blanks after "from"
-
-
-def host(name):
-    return HOSTS[name]
-
-
-def calls(type_name, delegate):
-    marker = "%s::%s(" % (host(type_name), delegate)
-    return [line.split(marker, 1)[1][:-1] for line in standin.log_lines() if marker in line]
-
-
-def args_after_handle(type_name, delegate):
-    """The logged arguments of each call, without the object's handle."""
-    return [line.split(", ", 1)[1] if ", " in line else "" for line in calls(type_name, delegate)]
-
-
-def fresh_log():
-    standin.reset()
-    standin.log()
-
-
-def wrap(cls):
-    """A new managed object of the class, wrapped as it."""
-    cls._type_of()
-    return interop_probe.wrap(cls, standin.new_object(MANAGED[cls.__name__]))
-
-
-def collection(cls, element, count):
-    """A managed object of the class holding `count` new elements of the managed type `element`."""
-    cls._type_of()
-    return interop_probe.wrap(cls, standin.new_sequence(MANAGED[cls.__name__], element, count))
-
-
-def texts(excinfo):
-    (entries,) = excinfo.value.args
-    assert isinstance(entries, list)
-    return entries
 
 
 # ---- chart series: the add group and its typed forms -----------------------------------
@@ -169,7 +110,7 @@ COLLECTIONS = [
 
 @pytest.mark.parametrize("cls, element_cls", COLLECTIONS, ids=[c.__name__ for c, _ in COLLECTIONS])
 def test_collections_index_and_iterate_as_their_element(cls, element_cls):
-    items = collection(cls, MANAGED[element_cls.__name__], 3)
+    items = collection(cls, element_cls, 3)
     assert items.count == 3
     assert type(items[2]) is element_cls
     assert [type(item) for item in items] == [element_cls] * 3
@@ -187,7 +128,7 @@ def test_collections_index_and_iterate_as_their_element(cls, element_cls):
 
 
 def test_membership_in_font_infos_compares_font_objects_never_names():
-    infos = collection(fonts.FontInfoCollection, MANAGED["FontInfo"], 2)
+    infos = collection(fonts.FontInfoCollection, fonts.FontInfo, 2)
     fresh_log()
     # Kept: `in` iterates and compares FontInfo objects, so a name is never found.
     assert ("Arial" in infos) is False
@@ -885,10 +826,6 @@ def test_page_layout_callback_takes_managed_implementations_only():
     with pytest.raises(TypeError, match="can't build PageLayoutCallbackArgs value from 'tovrin.scrivel.Document'"):
         callback.notify(scrivel.Document())
     assert args_after_handle("IPageLayoutCallback", "call_000_Notify") == ["null"]
-
-
-def single(value):
-    return struct.unpack("f", struct.pack("f", value))[0]
 
 
 def test_revision_bar_width_is_single_precision():

@@ -6,49 +6,14 @@ stand-in, and the errors that must not be mistaken for wrong arguments."""
 
 import io
 import os
-import sys
 
 import pytest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "codegen"))
-
-from tovrin_codegen.model import load  # noqa: E402
-
-import interop_probe  # noqa: E402
-import standin  # noqa: E402
-import tovrin.scrivel as scrivel  # noqa: E402
+import standin
+import tovrin.scrivel as scrivel
+from scrivel_members import ASSEMBLY, calls, check_items_read_only, collection, fresh_log, host, texts, wrap
 
 pytestmark = pytest.mark.usefixtures("no_leaked_handles")
-
-ASSEMBLY = "WrpInterop.Tovrin.Scrivel"
-MODEL = load(os.path.join(ROOT, "api", "scrivel"))
-
-
-def host(name):
-    return MODEL.wrapper_type_name(MODEL.find(name))
-
-
-def calls(type_name, delegate):
-    marker = "%s::%s(" % (host(type_name), delegate)
-    return [line.split(marker, 1)[1][:-1] for line in standin.log_lines() if marker in line]
-
-
-def fresh_log():
-    standin.reset()
-    standin.log()
-
-
-def wrap(cls):
-    """A new managed object of the class, wrapped as it."""
-    cls._type_of()
-    return interop_probe.wrap(cls, standin.new_object(MODEL.find(cls.__name__).managed_name))
-
-
-def texts(excinfo):
-    (entries,) = excinfo.value.args
-    assert isinstance(entries, list)
-    return entries
 
 
 # ---- overload trial order --------------------------------------------------------------
@@ -199,12 +164,6 @@ def test_a_static_method_of_an_unusable_class_raises_the_binding_error(isolated)
 
 # ---- collections: item access and iteration ------------------------------------------------
 
-def collection(cls, element, count):
-    cls._type_of()
-    return interop_probe.wrap(cls, standin.new_sequence(MODEL.find(cls.__name__).managed_name,
-                                                         MODEL.find(element).managed_name, count))
-
-
 @pytest.mark.parametrize("cls, element", [
     (scrivel.CommentCollection, "Comment"), (scrivel.ParagraphCollection, "Paragraph"),
     (scrivel.RunCollection, "Run"), (scrivel.SectionCollection, "Section"),
@@ -217,13 +176,7 @@ def test_typed_collections_index_as_their_element_class(cls, element):
     assert items.count == 2
     with pytest.raises(IndexError, match="list index out of range"):
         items[2]
-    with pytest.raises(TypeError):
-        len(items)
-    # Without an item setter, neither assignment nor deletion exists.
-    with pytest.raises(TypeError):
-        items[0] = None
-    with pytest.raises(TypeError):
-        del items[0]
+    check_items_read_only(items)
 
 
 @pytest.mark.parametrize("cls, element, iterated", [
@@ -254,9 +207,7 @@ def test_an_index_beyond_32_bits_makes_no_managed_call():
 
 
 def test_variables_can_be_assigned_by_index():
-    scrivel.VariableCollection._type_of()
-    variables = interop_probe.wrap(scrivel.VariableCollection, standin.new_sequence(
-        MODEL.find("VariableCollection").managed_name, "System.String", 2))
+    variables = collection(scrivel.VariableCollection, "System.String", 2)
     assert variables[1] == "s1"
     variables[1] = "changed"
     assert variables[1] == "changed"

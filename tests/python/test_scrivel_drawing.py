@@ -12,20 +12,13 @@ import sys
 
 import pytest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "codegen"))
-
-from tovrin_codegen.model import load  # noqa: E402
-
-import interop_probe  # noqa: E402
-import standin  # noqa: E402
-import tovrin.canvix as canvix  # noqa: E402
-import tovrin.scrivel as scrivel  # noqa: E402
+import standin
+import tovrin.canvix as canvix
+import tovrin.scrivel as scrivel
+from scrivel_members import (ASSEMBLY, calls, check_items_read_only, collection, colour, fresh_log, handle, host,
+                             managed_calls, texts, wrap)
 
 pytestmark = pytest.mark.usefixtures("no_leaked_handles")
-
-ASSEMBLY = "WrpInterop.Tovrin.Scrivel"
-MODEL = load(os.path.join(ROOT, "api", "scrivel"))
 
 drawing = scrivel.drawing
 signatures = scrivel.digitalsignatures
@@ -33,56 +26,10 @@ blocks = scrivel.buildingblocks
 Util = signatures.DigitalSignatureUtil
 
 
-def path_of(cls):
-    """The model's name of a class: its sub-module path and its name."""
-    return "%s.%s" % (cls.__module__.split(".", 2)[2], cls.__name__)
-
-
-def host(cls):
-    return MODEL.wrapper_type_name(MODEL.find(path_of(cls)))
-
-
-def calls(cls, delegate):
-    marker = "%s::%s(" % (host(cls), delegate)
-    return [line.split(marker, 1)[1][:-1] for line in standin.log_lines() if marker in line]
-
-
-def fresh_log():
-    standin.reset()
-    standin.log()
-
-
 def logged(prefix):
     """The logged calls of every type whose delegate name starts with the prefix, as
     "<delegate>(<args>)"; the binding lines of a first use are left out."""
-    return [line.split("::", 1)[1] for line in standin.log_lines()
-            if not line.startswith("bind ") and "::" + prefix in line]
-
-
-def wrap(cls):
-    """A new managed object of the class, wrapped as it."""
-    cls._type_of()
-    return interop_probe.wrap(cls, standin.new_object(MODEL.find(path_of(cls)).managed_name))
-
-
-def collection(cls, element, count):
-    cls._type_of()
-    return interop_probe.wrap(cls, standin.new_sequence(MODEL.find(path_of(cls)).managed_name,
-                                                         MODEL.find(path_of(element)).managed_name, count))
-
-
-def handle(obj):
-    return hex(interop_probe.handle_of(obj))
-
-
-def texts(excinfo):
-    (entries,) = excinfo.value.args
-    assert isinstance(entries, list)
-    return entries
-
-
-def colour():
-    return canvix.Color(1, 2, 3, 4)
+    return [line.split("::", 1)[1] for line in managed_calls("::" + prefix)]
 
 
 def only_call(prefix, expected):
@@ -730,12 +677,7 @@ def test_signature_collections_index_and_iterate():
     items = collection(signatures.DigitalSignatureCollection, signatures.DigitalSignature, 3)
     assert items.count == 3 and type(items[2]) is signatures.DigitalSignature
     assert [type(item) for item in items] == [signatures.DigitalSignature] * 3
-    with pytest.raises(TypeError):
-        len(items)
-    with pytest.raises(TypeError):
-        items[0] = None
-    with pytest.raises(TypeError):
-        del items[0]
+    check_items_read_only(items)
 
 
 # ---- constructors without arguments, and types without constructors ----------------------------------

@@ -5,20 +5,14 @@ their inherited members call, item access of the field collections, the
 argument converter of FieldDatabase, the provider interfaces and options, the
 data helpers' constructor groups, and field-code properties by their own names."""
 
-import os
 import re
-import sys
 
 import pytest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "codegen"))
-
-from tovrin_codegen.model import load  # noqa: E402
-
-import interop_probe  # noqa: E402
-import standin  # noqa: E402
-import tovrin.scrivel as scrivel  # noqa: E402
+import interop_probe
+import standin
+import tovrin.scrivel as scrivel
+from scrivel_members import ASSEMBLY, calls, collection, fresh_log, handle, host, managed_calls, texts, wrap
 
 F = scrivel.fields
 G = scrivel._wrpgen._generic
@@ -26,57 +20,15 @@ INTEROP = scrivel._wrpgen._interop
 
 pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
-ASSEMBLY = "WrpInterop.Tovrin.Scrivel"
-MODEL = load(os.path.join(ROOT, "api", "scrivel"))
 FIELD_CODES = sorted((cls for cls in vars(F).values()
                       if isinstance(cls, type) and issubclass(cls, F.Field) and cls is not F.Field),
                      key=lambda cls: cls.__name__)
 
 
-def host(name):
-    return MODEL.wrapper_type_name(MODEL.find(name))
-
-
-def calls(type_name, delegate):
-    marker = "%s::%s(" % (host(type_name), delegate)
-    return [line.split(marker, 1)[1][:-1] for line in log_lines() if marker in line]
-
-
 def hosts_called(delegate):
     """The wrapper types on which the delegate was called."""
     marker = "::%s(" % delegate
-    return [line.split(" ", 1)[1].split(marker, 1)[0] for line in log_lines() if marker in line]
-
-
-def log_lines():
-    """The calls of the log, without the binding lines of a class's first use."""
-    return [line for line in standin.log_lines() if not line.startswith("bind ")]
-
-
-def fresh_log():
-    standin.reset()
-    standin.log()
-
-
-def wrap(cls, managed=None):
-    """A new managed object (of the class, or of the named managed type), wrapped as the class."""
-    cls._type_of()
-    return interop_probe.wrap(cls, standin.new_object(managed or MODEL.find(cls.__name__).managed_name))
-
-
-def collection(cls, element, count):
-    cls._type_of()
-    return interop_probe.wrap(cls, standin.new_sequence(MODEL.find(cls.__name__).managed_name, element, count))
-
-
-def handle(obj):
-    return hex(interop_probe.handle_of(obj))
-
-
-def texts(excinfo):
-    (entries,) = excinfo.value.args
-    assert isinstance(entries, list)
-    return entries
+    return [line.split(" ", 1)[1].split(marker, 1)[0] for line in managed_calls(marker)]
 
 
 def snake(name):
@@ -115,7 +67,7 @@ def test_a_typed_view_calls_its_own_delegate_with_the_fields_handle(method, dele
     # The stand-in hands back no object: a null handle is None, whatever the class.
     assert getattr(field, method)() is None
     assert calls("Field", "call_000_" + delegate) == [handle(field)]
-    assert len([line for line in log_lines() if "::call_000_As" in line]) == 1
+    assert len(managed_calls("::call_000_As")) == 1
 
 
 def test_a_typed_view_of_a_field_code_object_goes_through_fields_host():
@@ -384,7 +336,7 @@ def test_add_argument_with_a_bool_lists_every_overloads_refusal():
     assert texts(excinfo) == ["can't build String from 'bool'", "can't build 'Int32' from 'bool'",
                               "can't build 'Double' from 'bool'", "can't build FieldBuilder value from 'bool'",
                               "can't build FieldArgumentBuilder value from 'bool'"]
-    assert not [line for line in log_lines() if "AddArgument" in line]
+    assert not managed_calls("AddArgument")
 
 
 def test_a_managed_failure_in_the_int_overload_does_not_fall_through_to_float():
@@ -420,7 +372,7 @@ def test_add_switch_that_fits_no_overload(args):
     with pytest.raises(TypeError) as excinfo:
         builder.add_switch(*args)
     assert len(texts(excinfo)) == 4
-    assert not [line for line in log_lines() if "AddSwitch" in line]
+    assert not managed_calls("AddSwitch")
 
 
 def test_build_and_insert_takes_an_inline_then_a_paragraph():
@@ -457,7 +409,7 @@ def test_field_merge_field_has_no_constructor(args, kwargs):
     fresh_log()
     with pytest.raises(TypeError, match="^type has no available constructor$"):
         F.FieldMergeField(*args, **kwargs)
-    assert not [line for line in log_lines() if "::ctor_" in line]
+    assert not managed_calls("::ctor_")
 
 
 def test_field_merge_field_type_shadows_fields_and_is_read_only():
@@ -476,7 +428,7 @@ def test_field_merge_field_type_shadows_fields_and_is_read_only():
             setattr(merge_field, name, value)
         with pytest.raises(AttributeError):
             delattr(merge_field, name)
-    assert not [line for line in log_lines() if "::set_" in line]
+    assert not managed_calls("::set_")
 
 
 def test_evaluate_condition_returns_the_managed_int_as_is():
@@ -616,7 +568,7 @@ def test_interface_members_and_reinterpretation():
         with pytest.raises(TypeError, match="^cannot convert from  '%s' to 'tovrin.scrivel.fields.IBarcodeGenerator'$"
                            % re.escape(name)):
             F.IBarcodeGenerator._reinterpret_obj(value)
-    assert len(log_lines()) == 1
+    assert len(managed_calls()) == 1
 
 
 # ---- data helpers -------------------------------------------------------------------------
@@ -632,7 +584,7 @@ def test_interface_members_and_reinterpretation():
 def test_constructor_groups_of_the_data_helpers(cls, args, kwargs, delegate, token):
     fresh_log()
     assert type(cls(*args, **kwargs)) is cls
-    reached = [line.split("::", 1)[1] for line in log_lines() if "::ctor_" in line]
+    reached = [line.split("::", 1)[1] for line in managed_calls("::ctor_")]
     assert reached == ["%s(%s)" % (delegate, token)]
 
 
@@ -649,7 +601,7 @@ def test_constructor_groups_that_fit_no_overload(cls, args, kwargs, entries):
         cls(*args, **kwargs)
     got = texts(excinfo)
     assert len(got) == 2 and (entries is None or got == entries)
-    assert not [line for line in log_lines() if "::ctor_" in line]
+    assert not managed_calls("::ctor_")
 
 
 def test_a_database_row_takes_its_values_as_the_array_converter_places_them():
@@ -741,7 +693,7 @@ def test_names_a_class_does_not_declare(cls, name):
         getattr(obj, name)
     with pytest.raises(AttributeError):
         setattr(obj, name, "x")
-    assert not [line for line in log_lines() if "::get_" in line or "::set_" in line]
+    assert not [line for line in managed_calls() if "::get_" in line or "::set_" in line]
 
 
 def test_field_code_classes_share_no_base_but_field():

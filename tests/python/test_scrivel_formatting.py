@@ -7,64 +7,23 @@ slot of their own, which overload a call reaches, styles seen through their
 table view, and the warning and hyphenation callbacks."""
 
 import io
-import os
-import sys
 
 import pytest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "codegen"))
-
-from tovrin_codegen.model import load  # noqa: E402
-
-import interop_probe  # noqa: E402
-import standin  # noqa: E402
-import tovrin.canvix as canvix  # noqa: E402
-import tovrin.scrivel as scrivel  # noqa: E402
+import standin
+import tovrin.canvix as canvix
+import tovrin.scrivel as scrivel
+from scrivel_members import (ASSEMBLY, calls, check_items_read_only, collection, fresh_log, host, managed_calls,
+                             texts, wrap)
 
 pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
-ASSEMBLY = "WrpInterop.Tovrin.Scrivel"
-MODEL = load(os.path.join(ROOT, "api", "scrivel"))
 FLT_MAX = 3.4028234663852886e38
 
 
-def host(name):
-    return MODEL.wrapper_type_name(MODEL.find(name))
-
-
-def calls(type_name, delegate):
-    marker = "%s::%s(" % (host(type_name), delegate)
-    return [line.split(marker, 1)[1][:-1] for line in standin.log_lines() if marker in line]
-
-
-def managed_calls(type_name):
+def host_calls(type_name):
     """Every delegate call of the class's host (bindings left out)."""
-    marker = "%s::" % host(type_name)
-    return [line for line in standin.log_lines() if marker in line and not line.startswith("bind ")]
-
-
-def fresh_log():
-    standin.reset()
-    standin.log()
-
-
-def wrap(cls):
-    """A new managed object of the class, wrapped as it."""
-    cls._type_of()
-    return interop_probe.wrap(cls, standin.new_object(MODEL.find(cls.__name__).managed_name))
-
-
-def collection(cls, element, count):
-    cls._type_of()
-    return interop_probe.wrap(cls, standin.new_sequence(MODEL.find(cls.__name__).managed_name,
-                                                         MODEL.find(element).managed_name, count))
-
-
-def texts(excinfo):
-    (entries,) = excinfo.value.args
-    assert isinstance(entries, list)
-    return entries
+    return managed_calls("%s::" % host(type_name))
 
 
 def argb(colour):
@@ -123,7 +82,7 @@ def test_the_hyphenation_setters_take_exactly_one_positional_argument(setter):
         method()
     with pytest.raises(TypeError):
         method(None, None)
-    assert managed_calls("Hyphenation") == []
+    assert host_calls("Hyphenation") == []
 
 
 def test_the_hyphenation_setters_sit_between_get_type_and_type_of():
@@ -145,7 +104,7 @@ def test_a_static_class_casts_nothing_and_asks_nothing(cls):
     with pytest.raises(TypeError) as excinfo:
         cls._reinterpret_obj(1)
     assert str(excinfo.value) == "cannot convert from  'int' to 'tovrin.scrivel.%s'" % cls.__name__
-    assert managed_calls(cls.__name__) == []
+    assert host_calls(cls.__name__) == []
     with pytest.raises(TypeError, match="^type has no available constructor$"):
         cls()
 
@@ -278,12 +237,7 @@ def test_a_for_loop_reads_items_until_the_first_index_error(cls, element):
 @pytest.mark.parametrize("cls, element", INDEXED_ONLY, ids=lambda v: getattr(v, "__name__", v))
 def test_an_indexed_collection_has_no_length_and_no_item_assignment(cls, element):
     items = collection(cls, element, 2)
-    with pytest.raises(TypeError):
-        len(items)
-    with pytest.raises(TypeError):
-        items[0] = None
-    with pytest.raises(TypeError):
-        del items[0]
+    check_items_read_only(items)
     fresh_log()
     with pytest.raises(TypeError):
         items["0"]
@@ -329,7 +283,7 @@ def test_a_style_collection_looks_up_by_name_only_through_its_method():
     fresh_log()
     with pytest.raises(TypeError):
         styles["Normal"]
-    assert managed_calls("StyleCollection") == []
+    assert host_calls("StyleCollection") == []
     assert styles.get_by_name("Normal") is None
     assert calls("StyleCollection", "call_000_GetByName")[0].endswith('"Normal"')
     styles.add(type=scrivel.StyleType.PARAGRAPH, name="Mine")
@@ -408,7 +362,7 @@ def test_detect_file_format_tries_the_file_name_before_the_stream(call, delegate
     fresh_log()
     assert call(scrivel.FileFormatUtil) is None
     assert calls("FileFormatUtil", delegate) == [token]
-    assert len(managed_calls("FileFormatUtil")) == 1
+    assert len(host_calls("FileFormatUtil")) == 1
 
 
 def test_detect_file_format_failures():
@@ -435,7 +389,7 @@ def test_convert_util_overloads(call, delegate, args, result):
     fresh_log()
     assert type(call(scrivel.ConvertUtil)) is result
     assert calls("ConvertUtil", delegate) == [args]
-    assert len(managed_calls("ConvertUtil")) == 1
+    assert len(host_calls("ConvertUtil")) == 1
 
 
 def test_a_bool_fits_no_unit_conversion():
@@ -470,7 +424,7 @@ def test_tab_stop_arguments_that_fit_no_constructor(args, first):
     assert len(entries) == 2 and all(isinstance(entry, str) for entry in entries)
     if first:
         assert entries == [first, first]
-    assert managed_calls("TabStop") == []
+    assert host_calls("TabStop") == []
 
 
 @pytest.mark.parametrize("call, delegate, args", [
@@ -485,7 +439,7 @@ def test_tab_stop_collection_add(call, delegate, args):
     assert call(stops) is None
     (line,) = calls("TabStopCollection", delegate)
     assert line.split(", ", 1)[1] == args
-    assert len([line for line in managed_calls("TabStopCollection") if "_Add(" in line]) == 1
+    assert len([line for line in host_calls("TabStopCollection") if "_Add(" in line]) == 1
 
 
 def test_tab_stop_collection_lookups_and_refusals():
@@ -518,7 +472,7 @@ def test_watermark_overloads(call, delegate, args):
         assert got.startswith('"Draft", 0x')
     else:
         assert got == args
-    assert len(managed_calls("Watermark")) == 1
+    assert len(host_calls("Watermark")) == 1
 
 
 def test_watermark_arguments_that_fit_nothing():
@@ -531,7 +485,7 @@ def test_watermark_arguments_that_fit_nothing():
         watermark.set_image("logo.png")
     with pytest.raises(TypeError, match="^can't build String from 'bytes'$"):
         watermark.set_image(b"logo.png", None)
-    assert managed_calls("Watermark") == []
+    assert host_calls("Watermark") == []
 
 
 @pytest.mark.parametrize("args, delegate, logged", [
@@ -543,7 +497,7 @@ def test_register_dictionary_tries_the_stream_before_the_file_name(args, delegat
     fresh_log()
     assert scrivel.Hyphenation.register_dictionary(*args) is None
     assert calls("Hyphenation", delegate) == [logged]
-    assert len(managed_calls("Hyphenation")) == 1
+    assert len(host_calls("Hyphenation")) == 1
 
 
 def test_register_dictionary_with_neither():
@@ -703,7 +657,7 @@ def test_exception_types_are_wrappers_not_python_exceptions(cls):
         cls()
     fresh_log()
     assert cls._is_assignable(5) is False
-    assert managed_calls(cls.__name__) == []
+    assert host_calls(cls.__name__) == []
     with pytest.raises(TypeError):
         raise wrap(cls)
 
@@ -714,10 +668,10 @@ def test_the_interruption_token_methods_take_no_arguments():
     for method in (token.interrupt, token.bind_to_current_thread):
         with pytest.raises(TypeError, match="takes no arguments"):
             method(1)
-    assert managed_calls("InterruptionToken") == []
+    assert host_calls("InterruptionToken") == []
     token.bind_to_current_thread()
     token.interrupt()
-    assert len(managed_calls("InterruptionToken")) == 2
+    assert len(host_calls("InterruptionToken")) == 2
 
 
 def test_a_reader_plugin_comes_only_from_the_managed_side():
@@ -727,7 +681,7 @@ def test_a_reader_plugin_comes_only_from_the_managed_side():
     fresh_log()
     with pytest.raises(TypeError, match="document"):
         plugin.read(io.BytesIO(), None)
-    assert managed_calls("IDocumentReaderPlugin") == []
+    assert host_calls("IDocumentReaderPlugin") == []
     with pytest.raises(TypeError) as excinfo:
         scrivel.IWarningCallback._reinterpret_obj(1)
     assert str(excinfo.value) == "cannot convert from  'int' to 'tovrin.scrivel.IWarningCallback'"

@@ -10,25 +10,17 @@ to these classes (dates, colours, single precision, bytes, chars)."""
 import datetime
 import enum
 import io
-import os
 import sys
 
 import pytest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "codegen"))
-
-from tovrin_codegen.model import load  # noqa: E402
-
-import interop_probe  # noqa: E402
-import standin  # noqa: E402
-import tovrin.canvix as canvix  # noqa: E402
-import tovrin.scrivel as scrivel  # noqa: E402
+import interop_probe
+import standin
+import tovrin.canvix as canvix
+import tovrin.scrivel as scrivel
+from scrivel_members import ASSEMBLY, calls, collection, fresh_log, handle, host, managed_calls, texts, wrap
 
 pytestmark = pytest.mark.usefixtures("no_leaked_handles")
-
-ASSEMBLY = "WrpInterop.Tovrin.Scrivel"
-MODEL = load(os.path.join(ROOT, "api", "scrivel"))
 
 lists = scrivel.lists
 loading = scrivel.loading
@@ -36,63 +28,13 @@ markup = scrivel.markup
 saving = scrivel.saving
 
 
-def model_type(cls):
-    sub = cls.__module__[len("tovrin.scrivel"):].lstrip(".")
-    return MODEL.find("%s.%s" % (sub, cls.__name__) if sub else cls.__name__)
-
-
-def host(cls):
-    return MODEL.wrapper_type_name(model_type(cls))
-
-
-def calls(cls, delegate):
-    """The argument lists the stand-in logged for one delegate of the class's host."""
-    marker = "%s::%s(" % (host(cls), delegate)
-    return [line.split(marker, 1)[1][:-1] for line in standin.log_lines() if marker in line]
-
-
-def fresh_log():
-    standin.reset()
-    standin.log()
-
-
-def wrap(cls):
-    """A new managed object of the class (a class implementing it, for an interface), wrapped as it."""
-    cls._type_of()
-    return interop_probe.wrap(cls, standin.new_object(model_type(cls).managed_name))
-
-
-def collection(cls, element, count):
-    """A managed collection of the class holding `count` new elements."""
-    cls._type_of()
-    return interop_probe.wrap(cls, standin.new_sequence(model_type(cls).managed_name,
-                                                        element if isinstance(element, str)
-                                                        else model_type(element).managed_name, count))
-
-
-def handle(obj):
-    return "0x%x" % interop_probe.handle_of(obj)
-
-
-def texts(excinfo):
-    (entries,) = excinfo.value.args
-    assert isinstance(entries, list)
-    return entries
-
-
-
 def int32_text(type_name):
     return "can't build '%s' from '%s'" % ("Int32", type_name)
 
 
-def constructors_called():
-    """The constructor calls in the log (a host binding its delegates logs their names too)."""
-    return [line for line in standin.log_lines() if "::ctor_" in line and not line.startswith("bind ")]
-
-
 def only_ctor_called(delegate):
     """The one constructor delegate the call reached."""
-    reached = constructors_called()
+    reached = managed_calls("::ctor_")
     return len(reached) == 1 and "::%s(" % delegate in reached[0]
 
 
@@ -132,7 +74,7 @@ def test_single_constructors_raise_the_parsers_own_error():
             make()
         # One constructor: the parser's text itself, not a list of overload failures.
         assert isinstance(excinfo.value.args[0], str)
-        assert constructors_called() == []
+        assert managed_calls("::ctor_") == []
 
 
 # ---- item access of the typed collections ---------------------------------------------------
@@ -366,7 +308,7 @@ def test_load_options_try_no_arguments_then_a_password_then_all_three(cls):
         cls(7)
     entries = texts(excinfo)
     assert len(entries) == 3 and entries[1] == "can't build String from 'int'"
-    assert constructors_called() == []
+    assert managed_calls("::ctor_") == []
 
 
 def test_a_format_kind_reaches_the_inherited_options_through_the_base():
@@ -414,7 +356,7 @@ def test_a_warning_collection_is_taken_by_its_marks_alone():
     options = loading.LoadOptions()
     warnings = scrivel.WarningInfoCollection()
     expected = ["%s, %s" % (handle(options), handle(warnings))]
-    standin.script_result(ASSEMBLY, MODEL.wrapper_type_name(MODEL.find("IWarningCallback")), "btp_IsAssignable", 0)
+    standin.script_result(ASSEMBLY, host("IWarningCallback"), "btp_IsAssignable", 0)
     standin.log()
     try:
         options.warning_callback = warnings
@@ -785,7 +727,7 @@ def test_save_options_constructor_groups():
             cls(*args, **kwargs)
         entries = texts(excinfo)
         assert len(entries) == count and last in entries[-1], entries
-        assert constructors_called() == []
+        assert managed_calls("::ctor_") == []
     assert entries[1] == "can't build String from 'bytes'"
 
 
@@ -843,7 +785,7 @@ def test_page_set_tries_a_page_then_pages_then_ranges():
             saving.PageSet(*args)
         entries = texts(excinfo)
         assert len(entries) == 3 and check(entries), entries
-        assert constructors_called() == []
+        assert managed_calls("::ctor_") == []
 
 
 def test_page_ranges_keep_the_keyword_from_address():

@@ -10,26 +10,17 @@ passwords that pass through without being shown."""
 import datetime
 import decimal
 import io
-import os
-import sys
 import uuid
 
 import pytest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "codegen"))
-
-from tovrin_codegen.model import load  # noqa: E402
-
-import interop_probe  # noqa: E402
-import standin  # noqa: E402
-import tovrin.canvix as canvix  # noqa: E402
-import tovrin.scrivel as scrivel  # noqa: E402
+import standin
+import tovrin.canvix as canvix
+import tovrin.scrivel as scrivel
+from scrivel_members import (ASSEMBLY, calls, check_items_read_only, collection, fresh_log, handle, host,
+                             managed_name, texts, wrap)
 
 pytestmark = pytest.mark.usefixtures("no_leaked_handles")
-
-ASSEMBLY = "WrpInterop.Tovrin.Scrivel"
-MODEL = load(os.path.join(ROOT, "api", "scrivel"))
 
 notes = scrivel.notes
 properties = scrivel.properties
@@ -39,42 +30,6 @@ settings = scrivel.settings
 themes = scrivel.themes
 vba = scrivel.vba
 webext = scrivel.webextensions
-
-
-def host(name):
-    return MODEL.wrapper_type_name(MODEL.find(name))
-
-
-def calls(type_name, delegate):
-    marker = "%s::%s(" % (host(type_name), delegate)
-    return [line.split(marker, 1)[1][:-1] for line in standin.log_lines() if marker in line]
-
-
-def fresh_log():
-    standin.reset()
-    standin.log()
-
-
-def handle(obj):
-    return hex(interop_probe.handle_of(obj))
-
-
-def wrap(cls):
-    """A new managed object of the class, wrapped as it."""
-    cls._type_of()
-    return interop_probe.wrap(cls, standin.new_object(MODEL.find(cls.__name__).managed_name))
-
-
-def collection(cls, element, count):
-    cls._type_of()
-    return interop_probe.wrap(cls, standin.new_sequence(MODEL.find(cls.__name__).managed_name,
-                                                         MODEL.find(element).managed_name, count))
-
-
-def texts(excinfo):
-    (entries,) = excinfo.value.args
-    assert isinstance(entries, list)
-    return entries
 
 
 def reached(type_name, delegates):
@@ -123,12 +78,7 @@ def test_property_collections_index_through_the_base_slot(cls):
     for key in ("Title", slice(0, 1)):  # a name is looked up with get_by_name
         with pytest.raises(TypeError):
             items[key]
-    with pytest.raises(TypeError):
-        items[0] = None
-    with pytest.raises(TypeError):
-        del items[0]
-    with pytest.raises(TypeError):
-        len(items)
+    check_items_read_only(items)
 
 
 @pytest.mark.parametrize("cls", PROPERTY_COLLECTIONS[1:], ids=lambda c: c.__name__)
@@ -702,12 +652,7 @@ def test_vba_collections_read_by_position_only(cls, element):
     assert [type(item) for item in items] == [getattr(vba, element)] * 2
     with pytest.raises(TypeError):
         items["Module1"]
-    with pytest.raises(TypeError):
-        items[0] = None
-    with pytest.raises(TypeError):
-        del items[0]
-    with pytest.raises(TypeError):
-        len(items)
+    check_items_read_only(items)
 
 
 def test_vba_arguments():
@@ -914,7 +859,7 @@ def test_passwords_never_appear_in_output_or_errors(isolated):
             print("refused", secret in str(error))
         print("reached", sum(secret in line for line in standin.log_lines()))
         del protection
-    """ % (MODEL.find("WriteProtection").managed_name, secret, ASSEMBLY, host("WriteProtection")),
+    """ % (managed_name("WriteProtection"), secret, ASSEMBLY, host("WriteProtection")),
         COREHOST_TRACE="1")
     assert result.returncode == 0, result.stderr
     assert "CLR host tracing enabled" in result.stdout  # the host traced all the while

@@ -8,46 +8,35 @@ nullable values of the fixed-format options and the line decorations, lent
 buffers, and the hosts that cannot bind."""
 
 import io
-import os
-import struct
-import sys
 import textwrap
 
 import pytest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "codegen"))
-
-from tovrin_codegen.model import load  # noqa: E402
-
-import interop_probe  # noqa: E402
-import standin  # noqa: E402
-import tovrin.canvix as canvix  # noqa: E402
-import tovrin.scrivel as scrivel  # noqa: E402
+import interop_probe
+import standin
+import tovrin.canvix as canvix
+import tovrin.scrivel as scrivel
+from scrivel_members import (ASSEMBLY, api_model, args_after_handle, calls, collection, colour, fresh_log, handle,
+                             host, managed_calls, single, texts, wrap)
 
 pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
-ASSEMBLY = "WrpInterop.Tovrin.Scrivel"
 OBJECT_HOST = "Tovrin.WrpGen.Interop.ObjectHost"
 FONT_FEATURES = "Tovrin.WrpGen.Generic.SiApiArray_20477953"
 
 
-def _model_names():
-    """What the tests need of the API model, as plain strings: the model
-    itself is large, and each test's leak check collects the whole heap."""
-    model = load(os.path.join(ROOT, "api", "scrivel"))
-    types = {}
-    for t in model.types:
-        if not t.nested_in:
-            types["%s.%s" % (t.submodule, t.name) if t.submodule else t.name] = (
-                model.wrapper_type_name(t), t.managed_name)
+def _model_extras():
+    """The setters of the fixed-format options by property, and the host of the
+    text languages: the model is not kept (each test's leak check collects the
+    whole heap)."""
+    model = api_model()
     options = model.find("pdf2word.fixedformats.PdfFixedOptions")
     setters = {p.py_name: p.setter for p in options.properties}
     language = model.wrapper_type_name(model.find_enum("pdf2word.ocr.TextLanguage"))
-    return types, setters, language
+    return setters, language
 
 
-TYPES, OPTION_SETTERS, TEXT_LANGUAGE_HOST = _model_names()
+OPTION_SETTERS, TEXT_LANGUAGE_HOST = _model_extras()
 
 tables = scrivel.tables
 shaping = scrivel.shaping
@@ -58,57 +47,6 @@ ocr = pdf2word.ocr
 decryption = getattr(pdf2word, "import").decryption
 
 
-def host(name):
-    """The managed wrapper type of a model type ("tables.Row"), or a runtime host named as it is."""
-    if name.startswith("Tovrin.WrpGen."):
-        return name
-    return TYPES[name][0]
-
-
-def calls(name, delegate):
-    marker = "%s::%s(" % (host(name), delegate)
-    return [line.split(marker, 1)[1][:-1] for line in standin.log_lines() if marker in line]
-
-
-def managed_calls(fragment):
-    """The calls (not the bindings) whose log line holds the fragment."""
-    return [line for line in standin.log_lines() if fragment in line and not line.startswith("bind ")]
-
-
-def after_handle(args):
-    return args.split(", ", 1)[1] if ", " in args else ""
-
-
-def handle(obj):
-    return "%#x" % interop_probe.handle_of(obj)
-
-
-def fresh_log():
-    standin.reset()
-    standin.log()
-
-
-def wrap(cls, name):
-    """A new managed object of the model type, wrapped as the class."""
-    cls._type_of()
-    return interop_probe.wrap(cls, standin.new_object(TYPES[name][1]))
-
-
-def collection(cls, name, element, count):
-    cls._type_of()
-    return interop_probe.wrap(cls, standin.new_sequence(TYPES[name][1], TYPES[element][1], count))
-
-
-def texts(excinfo):
-    (entries,) = excinfo.value.args
-    assert isinstance(entries, list)
-    return entries
-
-
-def colour(value=1):
-    return canvix.Color(value, value + 1, value + 2, value + 3)
-
-
 # ---- Table: colours by record ------------------------------------------------------------
 
 def test_colours_follow_the_converted_numbers_as_records():
@@ -117,10 +55,10 @@ def test_colours_follow_the_converted_numbers_as_records():
     table.set_borders(1.9, 2, colour())
     table.set_border(1, 2, 3.5, colour(5), True)
     table.set_shading(background_color=colour(9), texture=3, foreground_color=colour(1))
-    assert [after_handle(a) for a in calls("tables.Table", "call_000_SetBorders")] == ["1, 2, ptr"]
-    assert [after_handle(a) for a in calls("tables.Table", "call_000_SetBorder")] == ["1, 2, 3.5, ptr, true"]
+    assert args_after_handle("tables.Table", "call_000_SetBorders") == ["1, 2, ptr"]
+    assert args_after_handle("tables.Table", "call_000_SetBorder") == ["1, 2, 3.5, ptr, true"]
     # Two colours, two records.
-    assert [after_handle(a) for a in calls("tables.Table", "call_000_SetShading")] == ["3, ptr, ptr"]
+    assert args_after_handle("tables.Table", "call_000_SetShading") == ["3, ptr, ptr"]
 
 
 @pytest.mark.parametrize("call, delegate, refused", [
@@ -148,7 +86,7 @@ COLLECTION_IDS = [c[1] for c in COLLECTIONS]
 
 @pytest.mark.parametrize("cls, name, element, element_cls", COLLECTIONS, ids=COLLECTION_IDS)
 def test_table_collections_index_as_their_element_and_iterate_as_nodes(cls, name, element, element_cls):
-    items = collection(cls, name, element, 2)
+    items = collection(cls, element, 2)
     assert type(items[0]) is element_cls and type(items[1]) is element_cls
     assert [type(node) for node in items] == [scrivel.Node, scrivel.Node]
     assert items.count == 2
@@ -171,7 +109,7 @@ def test_table_collections_index_as_their_element_and_iterate_as_nodes(cls, name
 
 @pytest.mark.parametrize("cls, name, element, element_cls", COLLECTIONS, ids=COLLECTION_IDS)
 def test_to_array_is_the_collections_own(cls, name, element, element_cls):
-    items = collection(cls, name, element, 2)
+    items = collection(cls, element, 2)
     fresh_log()
     assert items.to_array() is None          # a null array
     assert calls(name, "call_000_ToArray") == [handle(items)]
@@ -241,22 +179,22 @@ def test_a_preferred_width_argument_is_a_preferred_width_or_none():
     table.preferred_width = None
     table.preferred_width = width
     assert width.equals(None) is False
-    assert [after_handle(a) for a in calls("tables.Table", "set_PreferredWidth")] == ["null", handle(width)]
-    assert [after_handle(a) for a in calls("tables.PreferredWidth", "call_000_Equals")] == ["null"]
+    assert args_after_handle("tables.Table", "set_PreferredWidth") == ["null", handle(width)]
+    assert args_after_handle("tables.PreferredWidth", "call_000_Equals") == ["null"]
     for refuse in (lambda: setattr(table, "preferred_width", 5), lambda: width.equals(5)):
         with pytest.raises(TypeError, match=r"^can't build PreferredWidth value from 'int'$"):
             refuse()
 
 
 def test_set_paddings_passes_left_top_right_bottom():
-    cell_format = wrap(tables.CellFormat, "tables.CellFormat")
+    cell_format = wrap(tables.CellFormat)
     fresh_log()
     cell_format.set_paddings(1.0, 2.0, 3.0, 4.0)
     cell_format.set_paddings(bottom_padding=4, right_padding=3.0, left_padding=1, top_padding=2)
     cell_format.set_paddings(1, bottom_padding=4, top_padding=2, right_padding=3)
     with pytest.raises(TypeError):
         cell_format.set_paddings(1.0, 2.0, 3.0)
-    assert [after_handle(a) for a in calls("tables.CellFormat", "call_000_SetPaddings")] == ["1, 2, 3, 4"] * 3
+    assert args_after_handle("tables.CellFormat", "call_000_SetPaddings") == ["1, 2, 3, 4"] * 3
 
 
 # ---- Cluster.get_string: static through the class, bound through an object ----------------------
@@ -323,10 +261,6 @@ def test_16_bit_results_keep_their_sign():
     assert (glyph.advance, glyph.advance_offset, glyph.ascender_offset) == (-2, -2, -2)
 
 
-def single(value):
-    return struct.unpack("f", struct.pack("f", value))[0]
-
-
 @pytest.mark.parametrize("make, name", [
     (lambda: shaping.Glyph(1, 2, 3, 4), "shaping.Glyph"),
     (lambda: shaping.Cluster([], []), "shaping.Cluster"),
@@ -336,7 +270,7 @@ def test_get_width_crosses_in_single_precision(make, name):
     fresh_log()
     obj.get_width(3, 1.1)
     obj.get_width(em=2, font_size=1e-50)
-    sent = [after_handle(a).split(", ") for a in calls(name, "call_000_GetWidth")]
+    sent = [args.split(", ") for args in args_after_handle(name, "call_000_GetWidth")]
     assert sent[0][0] == "3" and float(sent[0][1]) == single(1.1) != 1.1
     assert float(sent[1][1]) == 0.0
     fresh_log()
@@ -354,7 +288,7 @@ def test_get_width_crosses_in_single_precision(make, name):
 # ---- get_text_shaper: a path, or an identifier and the font's bytes -------------------------------
 
 def factory():
-    return wrap(shaping.ITextShaperFactory, "shaping.ITextShaperFactory")
+    return wrap(shaping.ITextShaperFactory)
 
 
 def cache():
@@ -469,7 +403,7 @@ def test_a_factory_reads_back_as_its_run_time_class():
 def test_the_interfaces_cannot_be_made_or_reinterpreted(cls):
     with pytest.raises(TypeError, match="^type has no available constructor$"):
         cls()
-    obj = wrap(cls, "shaping." + cls.__name__)
+    obj = wrap(cls)
     with pytest.raises(TypeError, match=r"^cannot convert from  'int' to 'tovrin.scrivel.shaping.%s'$" % cls.__name__):
         obj._reinterpret_obj(5)
 
@@ -477,7 +411,7 @@ def test_the_interfaces_cannot_be_made_or_reinterpreted(cls):
 # ---- shape_text: string and font-feature arrays --------------------------------------------------
 
 def shaper():
-    return wrap(shaping.ITextShaper, "shaping.ITextShaper")
+    return wrap(shaping.ITextShaper)
 
 
 def test_shape_text_takes_lists_sequences_or_none():
@@ -487,7 +421,7 @@ def test_shape_text_takes_lists_sequences_or_none():
     assert obj.shape_text(["ab", "c"], shaping.Direction.RTL, 0, [shaping.FontFeature.KERNING, 3]) is None
     obj.shape_text("abc", 0.5, 0, ())           # a str is taken as its characters
     obj.shape_text(None, 0, 0, None)
-    assert [after_handle(a) for a in calls("shaping.ITextShaper", "call_000_ShapeText")] == [
+    assert args_after_handle("shaping.ITextShaper", "call_000_ShapeText") == [
         "obj, %d, 0, obj" % shaping.Direction.RTL, "seq, 0, 0, seq", "null, 0, 0, null"]
 
 
@@ -501,7 +435,7 @@ def test_a_managed_font_feature_array_is_passed_when_assignable():
     fresh_log()
     obj.shape_text([], 0, 0, features)
     assert calls(FONT_FEATURES, "btp_IsAssignable") == [handle(features)]
-    assert after_handle(calls("shaping.ITextShaper", "call_000_ShapeText")[0]) == "obj, 0, 0, " + handle(features)
+    assert args_after_handle("shaping.ITextShaper", "call_000_ShapeText")[0] == "obj, 0, 0, " + handle(features)
 
 
 def test_font_features_refused():
@@ -563,8 +497,7 @@ def test_save_reaches_the_overload_of_its_arguments():
     for args, kwargs in [((0,), {}), ((0, 2), {}), ((0, 1, 3), {}), ((), dict(output_format=1, page_number=2)),
                          ((1,), dict(pages_count=3, start_page=2)), ((1.5, 2.5), {})]:
         assert document.save(*args, **kwargs) is None        # no stream came back
-    saves = [[after_handle(a) for a in calls("pdf2word.fixedformats.PdfDocument", "call_%03d_Save" % n)]
-             for n in range(3)]
+    saves = [args_after_handle("pdf2word.fixedformats.PdfDocument", "call_%03d_Save" % n) for n in range(3)]
     assert saves == [["0, ptr"], ["0, 2, ptr", "1, 2, ptr", "1, 2, ptr"], ["0, 1, 3, ptr", "1, 2, 3, ptr"]]
 
 
@@ -605,7 +538,7 @@ def test_save_pdf_as_images_passes_the_stream_and_the_options():
     fresh_log()
     assert renderer.save_pdf_as_images(io.BytesIO(b"%PDF"), None) is None       # no list came back
     assert renderer.save_pdf_as_images(pdf_stream=io.BytesIO(b"%PDF"), pdf_options=options) is None
-    assert [after_handle(a) for a in calls("pdf2word.fixedformats.PdfFixedRenderer", "call_000_SavePdfAsImages")] \
+    assert args_after_handle("pdf2word.fixedformats.PdfFixedRenderer", "call_000_SavePdfAsImages") \
         == ["obj, null, ptr", "obj, %s, ptr" % handle(options)]
 
 
@@ -650,8 +583,7 @@ def test_a_nullable_property_tells_zero_from_none(name):
     assert getattr(options, name) == -7
     setattr(options, name, None)
     assert getattr(options, name) is None
-    assert [after_handle(a) for a in calls("pdf2word.fixedformats.PdfFixedOptions", setter)] \
-        == ["1, 0", "1, -7", "0, 0"]
+    assert args_after_handle("pdf2word.fixedformats.PdfFixedOptions", setter) == ["1, 0", "1, -7", "0, 0"]
     for value, error in (("1", TypeError), (True, TypeError), (2 ** 31, OverflowError)):
         with pytest.raises(error):
             setattr(options, name, value)
@@ -723,11 +655,10 @@ def test_a_failing_rectangle_getter_raises_instead_of_giving_none():
 
 
 def test_a_highlight_is_asked_for_with_a_float_rectangle():
-    getter = wrap(dsr.ITextHighlightGetter, "pdf2word.dsr.ITextHighlightGetter")
+    getter = wrap(dsr.ITextHighlightGetter)
     fresh_log()
     assert getter.get_element_highlight(canvix.RectangleF(1, 2, 3, 4), False) is None
-    assert [after_handle(a) for a in calls("pdf2word.dsr.ITextHighlightGetter", "call_000_GetElementHighlight")] \
-        == ["ptr, false"]
+    assert args_after_handle("pdf2word.dsr.ITextHighlightGetter", "call_000_GetElementHighlight") == ["ptr, false"]
     fresh_log()
     for value, text in ((canvix.Rectangle(1, 2, 3, 4), "tovrin.canvix.Rectangle"), (None, "NoneType")):
         with pytest.raises(TypeError, match=r"^argument should be RectangleF, not '%s'$" % text):
@@ -812,7 +743,7 @@ def test_the_reader_takes_images_as_a_list_a_sequence_or_none():
                               (([], None, 2 ** 63), OverflowError, None)]:
         with pytest.raises(error, match=text):
             reader.read(*args)
-    assert [after_handle(a) for a in calls("pdf2word.ocr.ImageOcrReaderPlugin", "call_000_Read")] == [
+    assert args_after_handle("pdf2word.ocr.ImageOcrReaderPlugin", "call_000_Read") == [
         "obj, %s, %d" % (handle(document), ocr.TextLanguage.ENGLISH), "seq, null, %d" % 2 ** 62, "null, null, -1"]
 
 
@@ -834,7 +765,7 @@ def test_the_pdf_reader_takes_its_stream_as_pdf_stream():
     with pytest.raises(TypeError):
         reader.read(src=io.BytesIO(), load_options=None, document=document)
     reader.read(io.BytesIO(b"%PDF"), None, document)
-    assert [after_handle(a) for a in calls("pdf2word.PdfDocumentReaderPlugin", "call_000_Read")] == [
+    assert args_after_handle("pdf2word.PdfDocumentReaderPlugin", "call_000_Read") == [
         "obj, null, " + handle(document)]
 
 
