@@ -20,13 +20,9 @@ from tovrin_codegen.validate import validate  # noqa: E402
 
 def render(module):
     """{relative path: text} of the native sources."""
-    files = {emit_native.decl_header(module): emit_native.decl_source(module),
-             "PyM_%s_%s.cpp" % (module.word, module.builder): emit_module.module_source(module)}
-    for t in module.types:
-        files["PyH_%s_%s.h" % (t.host, t.name)] = emit_native.host_header(module, t)
-        files["PyT_%s_%s.cpp" % (t.host, t.name)] = emit_native.type_source(module, t)
-    for g in module.generic_elements():
-        files["generic/pygn_%s.cpp" % g.eid] = emit_generic.generic_source(module, g)
+    files = emit_native.render(module)
+    files["PyM_%s_%s.cpp" % (module.word, module.builder)] = emit_module.module_source(module)
+    files.update(emit_generic.render(module))
     files.update(emit_enum.render(module))
     return files
 

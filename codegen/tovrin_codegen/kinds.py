@@ -125,11 +125,19 @@ VALUE_STRUCTS = {
 }
 
 
+# The drawing module's value structures whose converters the module takes, in
+# import order: (capsule attribute, element identifier, slots taken). Slot 0
+# copies a value object into its record, slot 1 builds one from a record.
+CANVIX_VALUE_CAPSULES = (("Color", "52DA2AC5", (0, 1)), ("RectangleF", "9003D9E4", (0, 1)),
+                         ("Size", "9AEB81BC", (0, 1)), ("SizeF", "3C9568BB", (1,)),
+                         ("Rectangle", "56D518C3", (1,)), ("PointF", "EDE1485C", (0, 1)),
+                         ("Point", "A31206A9", (0, 1)))
+
 # The drawing module's value structures as a module that imports them sees
 # them: converted through the pointers start-up took from their capsules
 # (`pyg_value_arg_<S>` and `pyg_value_result_<S>` of the shared declarations).
 # Only the structures whose capsule slot 0 the module takes can be arguments.
-IMPORTED_VALUE_ARGS = ("Color", "RectangleF", "Size", "PointF", "Point")
+IMPORTED_VALUE_ARGS = tuple(name for name, _, slots in CANVIX_VALUE_CAPSULES if 0 in slots)
 
 
 def has_value_structs(module) -> bool:

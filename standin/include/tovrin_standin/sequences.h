@@ -8,6 +8,7 @@
 // stand-in (enumerable, collection, list, array, ...) is a Sequence, so the
 // one enumerator and the one "GetEnumerator" serve them all.
 
+#include "tovrin_standin/cast_members.h"
 #include "tovrin_standin/interop.h"
 #include "tovrin_standin/object_model.h"
 
@@ -70,96 +71,20 @@ ObjectRef new_enumerator(const std::shared_ptr<Sequence>& source);
 // ---- cast members of a SiApi type ---------------------------------------------
 //
 // `Type` is the SiApi type name the members are registered under, `Target` the
-// managed type its kind stands for. Interface-like kinds take an argument
-// record in "btp_IsAssignable"; class-like kinds a handle, and have
+// name of the managed type its kind stands for. Every kind takes an argument
+// record in "btp_CastTo" and "btp_CastAs"; interface-like kinds take one in
+// "btp_IsAssignable" too, class-like kinds a handle, and have
 // "btp_ReInterpretObj".
 
-// Applies a scripted status to a cast; a handle made for a cast that is
-// forced to fail is released, since the native side ignores it.
-std::int32_t scripted_cast_status(const Call& call, std::int32_t status, void** out);
+// A managed type known by its name alone.
+template <const char* const* Name>
+const RuntimeType& named_type() {
+    TypeInfo info;
+    info.full_name = *Name;
+    return define_type(info);
+}
 
 template <const char* const* Type, const char* const* Target>
-struct SiCastMembers {
-    static const RuntimeType& target() {
-        TypeInfo info;
-        info.full_name = *Target;
-        return define_type(info);
-    }
-
-    static bool assignable(const ObjectRef& object) { return object && object->type().is_assignable_to(target()); }
-
-    static std::int32_t TypeOf(void** out) noexcept {
-        Call call = enter(*Type, "btp_TypeOf", Opaque{out});
-        if (call.raised) return 0;
-        *out = new_handle(make_type_object(target()));
-        return scripted_cast_status(call, 1, out);
-    }
-
-    // Casting null succeeds with null; "as" of an object of another type gives
-    // null, a cast of it fails.
-    static std::int32_t cast(const char* method, const SiVariantArg* arg, void** out, bool as) {
-        Call call = enter(*Type, method, Opaque{arg}, Opaque{out});
-        if (call.raised) return -1;
-        std::int32_t status = 1;
-        if (arg->value) {
-            ObjectRef object = object_of(arg->value);
-            if (!object) {
-                raise_null_reference();
-                return -1;
-            }
-            if (assignable(object)) *out = new_handle(object);
-            else if (!as) status = 0;
-        }
-        return scripted_cast_status(call, status, out);
-    }
-
-    static std::int32_t CastTo(const SiVariantArg* arg, void** out) noexcept {
-        return cast("btp_CastTo", arg, out, false);
-    }
-    static std::int32_t CastAs(const SiVariantArg* arg, void** out) noexcept {
-        return cast("btp_CastAs", arg, out, true);
-    }
-
-    static std::int32_t IsAssignableArg(const SiVariantArg* arg) noexcept {
-        Call call = enter(*Type, "btp_IsAssignable", Opaque{arg});
-        if (call.raised) return 0;
-        return call.result_or<std::int32_t>(assignable(object_of(arg ? arg->value : nullptr)) ? 1 : 0);
-    }
-
-    static std::int32_t IsAssignableHandle(void* handle) noexcept {
-        Call call = enter(*Type, "btp_IsAssignable", handle);
-        if (call.raised) return 0;
-        return call.result_or<std::int32_t>(assignable(object_of(handle)) ? 1 : 0);
-    }
-
-    static std::int32_t ReInterpretObj(void* handle, void** out) noexcept {
-        Call call = enter(*Type, "btp_ReInterpretObj", handle, Opaque{out});
-        if (call.raised) return 0;
-        if (handle) {
-            ObjectRef object = object_of(handle);
-            if (!assignable(object)) {
-                raise_managed("System.InvalidCastException", "Specified cast is not valid.");
-                return 0;
-            }
-            *out = new_handle(object);
-        }
-        return scripted_cast_status(call, 1, out);
-    }
-
-    // The members in the order the kind's host binds them.
-    static void add_interface_like(std::vector<Member>& members) {
-        members.push_back({*Type, "btp_IsAssignable", reinterpret_cast<void*>(&IsAssignableArg)});
-        members.push_back({*Type, "btp_TypeOf", reinterpret_cast<void*>(&TypeOf)});
-        members.push_back({*Type, "btp_CastTo", reinterpret_cast<void*>(&CastTo)});
-        members.push_back({*Type, "btp_CastAs", reinterpret_cast<void*>(&CastAs)});
-    }
-    static void add_class_like(std::vector<Member>& members) {
-        members.push_back({*Type, "btp_IsAssignable", reinterpret_cast<void*>(&IsAssignableHandle)});
-        members.push_back({*Type, "btp_TypeOf", reinterpret_cast<void*>(&TypeOf)});
-        members.push_back({*Type, "btp_CastTo", reinterpret_cast<void*>(&CastTo)});
-        members.push_back({*Type, "btp_ReInterpretObj", reinterpret_cast<void*>(&ReInterpretObj)});
-        members.push_back({*Type, "btp_CastAs", reinterpret_cast<void*>(&CastAs)});
-    }
-};
+using SiCastMembers = CastMembers<&named_type<Target>, Type, CastStyle::interop>;
 
 } // namespace tovrin_standin::interop

@@ -10,6 +10,7 @@ from __future__ import annotations
 from dataclasses import dataclass
 from typing import Optional
 
+from .kinds import element_id
 from .model import Module
 
 # Element kinds of the generic instantiations.
@@ -111,7 +112,6 @@ int convert_element(PyObject* value, VariantArg* arg, PyObject** keep) noexcept 
             item="out != nullptr ? static_cast<PyObject*>(out) : Py_NewRef_None()",
             release="Py_XDECREF(static_cast<PyObject*>(out))")
     if kind == ARRAY:
-        from .kinds import element_id
         inner = element_id(module, name[:-2])
         return Element(
             ARRAY, "const VariantArg*", "const VariantArg*", "void*", "void*",

@@ -1,0 +1,400 @@
+"""The stand-in's managed side of a module's generic instantiations: the
+arrays over the object model's items, the enumerables and enumerators, the
+string enumerables' casts, the list classes (standin_lists) and what the test
+collections need to know of the module's types."""
+
+from __future__ import annotations
+
+from .generics import ARRAY_DELEGATES, SEQUENCE_TYPES, has_python_type, managed_type
+from .model import Module
+from .standin_common import CLASS_CASTS, RECORD_CASTS, cast_rows, sid
+from .standin_elements import element_forms, element_name
+from .standin_lists import sequence
+
+# What the members of every instantiation share: equality of elements, the
+# array behind a handle, the bounds of list.index, the enumerator and the
+# items of any enumerable.
+_SHARED = """// ---- generic instantiations ---------------------------------------------------
+
+namespace {
+
+// Elements compare as managed Object.Equals does: null equals null only.
+bool generic_equal(const Value& a, const Value& b) {
+    const ObjectRef* x = std::get_if<ObjectRef>(&a);
+    const ObjectRef* y = std::get_if<ObjectRef>(&b);
+    if (x || y) {
+        if (!x || !y) return false;
+        if (!*x || !*y) return !*x && !*y;
+        return (*x)->equals(**y);
+    }
+    return a == b;
+}
+
+std::shared_ptr<ArrayObject> array_at(void* handle) {
+    ObjectRef object = live(handle);
+    if (!object) return nullptr;
+    auto array = std::dynamic_pointer_cast<ArrayObject>(object);
+    if (!array) raise_managed("System.InvalidCastException", "The object is not an array.");
+    return array;
+}
+
+// Python's bounds of list.index: negative bounds count from the end.
+std::size_t index_bound(std::int32_t given, std::int32_t value, std::size_t size, std::size_t absent) {
+    if (!given) return absent;
+    std::int64_t bound = value < 0 ? static_cast<std::int64_t>(value) + static_cast<std::int64_t>(size) : value;
+    if (bound < 0) return 0;
+    return std::min(static_cast<std::size_t>(bound), size);
+}
+
+// An enumerator over a managed array; it notices nothing of later changes,
+// as arrays keep their length.
+class GenericEnumerator : public Object {
+public:
+    GenericEnumerator(const RuntimeType& type, std::shared_ptr<ArrayObject> source)
+        : Object(type), source(std::move(source)), version(this->source->version) {}
+    std::shared_ptr<ArrayObject> source;
+    std::uint64_t version;
+    std::size_t index = 0;
+};
+
+// The items of any enumerable: a collection's own, none for an object of a
+// class that holds no items.
+std::shared_ptr<ArrayObject> items_of(void* handle) {
+    ObjectRef object = live(handle);
+    if (!object) return nullptr;
+    if (auto items = std::dynamic_pointer_cast<ArrayObject>(object)) return items;
+    return std::make_shared<ArrayObject>(object->type(), std::vector<Value>{});
+}
+
+}  // namespace
+"""
+
+# The enumerable and enumerator of one element over the stand-in's arrays.
+_ENUMERATION = """constexpr const char* kEnumerable_%(eid)s = "%(enumerable)s";
+constexpr const char* kEnumerator_%(eid)s = "%(enumerator)s";
+const RuntimeType& enumerator_%(eid)s() {
+    static const RuntimeType& type = [] () -> const RuntimeType& {
+        TypeInfo info;
+        info.full_name = "System.SZGenericArrayEnumerator`1[%(full)s]";
+        info.interfaces = {"System.Collections.IEnumerator", "System.IDisposable"};
+        return define_type(info);
+    }();
+    return type;
+}
+using EnumeratorCasts_%(eid)s = CastMembers<&enumerator_%(eid)s, &kEnumerator_%(eid)s>;
+
+std::int32_t enumerable_%(eid)s_GetEnumerator(void* handle, PyObjectOutArg* out) noexcept {
+    Call call = enter(kEnumerable_%(eid)s, "GetEnumerator", handle, Opaque{out});
+    if (call.raised) return -1;
+    if (call.has_result && call.result != 0) return static_cast<std::int32_t>(call.result);
+    auto array = items_of(handle);
+    if (!array) return -1;
+    ObjectRef enumerator = std::make_shared<GenericEnumerator>(enumerator_%(eid)s(), array);
+    out->handle = new_handle(enumerator);
+    out->type_key = enumerator->type().key();
+    return 0;
+}
+
+// 0 with the element, 1 at the end, 2 on failure (reported).
+std::int32_t enumerator_%(eid)s_MoveNext(void* handle, %(otype)s* out) noexcept {
+    Call call = enter(kEnumerator_%(eid)s, "MoveNext", handle, Opaque{out});
+    if (call.raised) return 2;
+    if (call.has_result) return static_cast<std::int32_t>(call.result);
+    auto enumerator = std::dynamic_pointer_cast<GenericEnumerator>(live(handle));
+    if (!enumerator) return 2;
+    if (enumerator->source->version != enumerator->version) {
+        raise_managed("System.InvalidOperationException",
+                      "Collection was modified; enumeration operation may not execute.");
+        return 2;
+    }
+    auto& items = enumerator->source->items();
+    if (enumerator->index >= items.size()) return 1;
+    if (!hand_out_%(eid)s(items[enumerator->index], out)) return 2;
+    ++enumerator->index;
+    return 0;
+}"""
+
+
+# The members of an array with a Python type; `sort` orders its items.
+_ARRAY_MEMBERS = """
+namespace {
+
+std::optional<Value> element_value_%(eid)s%(value)s
+
+// 0 with the element in *out (null for a null element), false with a managed
+// exception or the Python error of building it.
+bool hand_out_%(eid)s(const Value& item, %(otype)s* out) {
+    %(out)s
+    return true;
+}
+
+}  // namespace
+
+std::int32_t array_%(eid)s_SqLength(void* handle) noexcept {
+    if (enter(%(host)s, "SqLength", handle).raised) return -1;
+    auto array = array_at(handle);
+    return array ? static_cast<std::int32_t>(array->items().size()) : -1;
+}
+std::int32_t array_%(eid)s_SqGetItem(void* handle, std::int32_t index, %(otype)s* out) noexcept {
+    if (enter(%(host)s, "SqGetItem", handle, index, Opaque{out}).raised) return -1;
+    auto array = array_at(handle);
+    if (!array) return -1;
+    auto& items = array->items();
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return 2;
+    return hand_out_%(eid)s(items[static_cast<std::size_t>(index)], out) ? 0 : -1;
+}
+%(otype)s array_%(eid)s_SqGetItemNoCheck(void* handle, std::int32_t index) noexcept {
+    if (enter(%(host)s, "SqGetItemNoCheck", handle, index).raised) return {};
+    auto array = array_at(handle);
+    if (!array) return {};
+    %(otype)s out{};
+    hand_out_%(eid)s(array->items().at(static_cast<std::size_t>(index)), &out);
+    return out;
+}
+std::int32_t array_%(eid)s_SqSetItem(void* handle, std::int32_t index, %(ep)s element) noexcept {
+    if (enter(%(host)s, "SqSetItem", handle, index, %(elog)s).raised) return -1;
+    auto array = array_at(handle);
+    std::optional<Value> value = element_value_%(eid)s(element);
+    if (!array || !value) return -1;
+    auto& items = array->items();
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return 2;
+    items[static_cast<std::size_t>(index)] = *value;
+    return 0;
+}
+void array_%(eid)s_SqSetItemNoChek(void* handle, std::int32_t index, %(ep)s element) noexcept {
+    if (enter(%(host)s, "SqSetItemNoChek", handle, index, %(elog)s).raised) return;
+    auto array = array_at(handle);
+    std::optional<Value> value = element_value_%(eid)s(element);
+    if (array && value) array->items().at(static_cast<std::size_t>(index)) = *value;
+}
+std::int32_t array_%(eid)s_MpSetItems(void* handle, const VariantArg* source, std::int32_t start,
+                                      std::int32_t count, std::int32_t step) noexcept {
+    if (enter(%(host)s, "MpSetItems", handle, Opaque{source}, start, count, step).raised) return -1;
+    auto array = array_at(handle);
+    if (!array) return -1;
+    // Only another array of the same elements is copied here; anything else
+    // the native side assigns item by item.
+    auto from = source->kind == 0 && source->value ?
+        std::dynamic_pointer_cast<ArrayObject>(object_of(source->value)) : nullptr;
+    if (!from || &from->type() != &array->type() || from->items().size() != static_cast<std::size_t>(count)) {
+        return 0;
+    }
+    std::vector<Value> copied = from->items();
+    for (std::int32_t k = 0; k < count; ++k) {
+        array->items().at(static_cast<std::size_t>(start + k * step)) = copied[static_cast<std::size_t>(k)];
+    }
+    return 1;
+}
+void array_%(eid)s_Reverse(void* handle) noexcept {
+    if (enter(%(host)s, "Reverse", handle).raised) return;
+    if (auto array = array_at(handle)) std::reverse(array->items().begin(), array->items().end());
+}
+void array_%(eid)s_Sort(void* handle, std::int32_t reverse) noexcept {
+    if (enter(%(host)s, "Sort", handle, reverse).raised) return;
+    auto array = array_at(handle);
+    if (!array) return;
+    auto& items = array->items();
+%(sort)s
+    if (reverse) std::reverse(items.begin(), items.end());
+}
+std::int32_t array_%(eid)s_IndexBy(void* handle, std::int32_t start_given, std::int32_t start,
+                                   std::int32_t stop_given, std::int32_t stop, %(ep)s element) noexcept {
+    if (enter(%(host)s, "IndexBy", handle, start_given, start, stop_given, stop, %(elog)s).raised) return -1;
+    auto array = array_at(handle);
+    std::optional<Value> value = element_value_%(eid)s(element);
+    if (!array || !value) return -1;
+    auto& items = array->items();
+    std::size_t last = index_bound(stop_given, stop, items.size(), items.size());
+    for (std::size_t i = index_bound(start_given, start, items.size(), 0); i < last; ++i) {
+        if (generic_equal(items[i], *value)) return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+std::int32_t array_%(eid)s_CountOf(void* handle, %(ep)s element) noexcept {
+    if (enter(%(host)s, "CountOf", handle, %(elog)s).raised) return -1;
+    auto array = array_at(handle);
+    std::optional<Value> value = element_value_%(eid)s(element);
+    if (!array || !value) return -1;
+    std::int32_t n = 0;
+    for (const Value& item : array->items()) n += generic_equal(item, *value) ? 1 : 0;
+    return n;
+}
+std::int32_t array_%(eid)s_SqContains(void* handle, %(ep)s element) noexcept {
+    if (enter(%(host)s, "SqContains", handle, %(elog)s).raised) return -1;
+    auto array = array_at(handle);
+    std::optional<Value> value = element_value_%(eid)s(element);
+    if (!array || !value) return -1;
+    for (const Value& item : array->items()) {
+        if (generic_equal(item, *value)) return 1;
+    }
+    return 0;
+}
+
+"""
+
+# Sorting elements that have an order (`%s`: whether `a` comes before `b`).
+_ORDERED_SORT = """    std::stable_sort(items.begin(), items.end(), [&](const Value& a, const Value& b) {
+        // Null sorts first, as the managed comparer has it.
+        if (std::holds_alternative<std::monostate>(a) || std::holds_alternative<std::monostate>(b)) {
+            return std::holds_alternative<std::monostate>(a) && !std::holds_alternative<std::monostate>(b);
+        }
+        %s
+    });"""
+
+_UNORDERED_SORT = """    // Class elements (type objects among them) have no order: the managed
+    // sort fails as soon as it has two elements to compare.
+    if (items.size() > 1) {
+        raise_managed("System.InvalidOperationException", "Failed to compare two elements in the array.");
+        return;
+    }"""
+
+
+def instantiations(module: Module) -> tuple:
+    """(text, member lines) of the array, enumerable, enumerator and sequence
+    members of every instantiation, over the stand-in's managed arrays."""
+    iterables = any(g.has("iterable") for g in module.generic_elements())
+    text = [] if not iterables else [_SHARED]
+    members = []
+    for element, eid in module.arrays:
+        _array(module, element, eid, text, members)
+    for g in module.generic_elements():
+        if g.has("iterable") and not g.has("array"):
+            _enumeration(module, g, text, members)
+        if g.has("string_iterable"):
+            _string_enumerable(module, g, text, members)
+        for piece, _, _, hosts in SEQUENCE_TYPES:
+            if g.has(piece) and hosts:
+                sequence(module, g, hosts, text, members)
+    if text:
+        text.append(sequence_maker(module))
+    return "\n".join(text), members
+
+
+def _array(module: Module, element: str, eid: str, text: list, members: list) -> None:
+    """The array of one element: its type and casts, and for an array with a
+    Python type its members, enumerable and enumerator."""
+    host = "kArray_%s" % eid
+    full = element_name(module, element)
+    text.append('constexpr const char* %s = "%s";' % (host, managed_type(eid)))
+    text.append('const RuntimeType& array_%s() { return array_type_of("%s"); }' % (eid, full))
+    text.append("using ArrayCasts_%s = CastMembers<&array_%s, &%s>;" % (eid, eid, host))
+    if not has_python_type(module, element):
+        members += cast_rows(host, "ArrayCasts_%s" % eid, ("btp_IsAssignable",), records=False)
+        return
+    e = element_forms(module, element)
+    ep = e["param"]
+    text.append((_ARRAY_MEMBERS + _ENUMERATION) % dict(
+        eid=eid, host=host, value=e["value"], out=e["out"], ep=ep, otype=e["otype"],
+        sort=(_ORDERED_SORT % e["less"]) if e["less"] else _UNORDERED_SORT,
+        elog="element" if ep == "std::int32_t" else "Opaque{element}",
+        full=full, enumerable=managed_type(eid, "Enumerable"), enumerator=managed_type(eid, "Enumerator")))
+    for name, _, _ in ARRAY_DELEGATES:
+        if not name.startswith("btp_"):
+            members.append('    {%s, "%s", fn(&array_%s_%s)},' % (host, name, eid, name))
+    members += cast_rows(host, "ArrayCasts_%s" % eid, CLASS_CASTS, records=False)
+    members += _enumeration_rows(eid)
+
+
+def _enumeration_rows(eid: str) -> list:
+    """The member lines of an element's enumerable and enumerator."""
+    return (['    {kEnumerable_%s, "GetEnumerator", fn(&enumerable_%s_GetEnumerator)},' % (eid, eid),
+             '    {kEnumerator_%s, "MoveNext", fn(&enumerator_%s_MoveNext)},' % (eid, eid)]
+            + cast_rows("kEnumerator_%s" % eid, "EnumeratorCasts_%s" % eid, RECORD_CASTS, records=True))
+
+
+def _enumeration(module: Module, g, text: list, members: list) -> None:
+    """An enumerable without an array: its enumerators run over a managed
+    array handed in for it (collections of the object model come later)."""
+    eid = g.eid
+    e = element_forms(module, g.element)
+    text.append(("""
+namespace {
+
+bool hand_out_%(eid)s(const Value& item, %(otype)s* out) {
+    %(out)s
+    return true;
+}
+
+}  // namespace
+
+""" + _ENUMERATION) % dict(eid=eid, out=e["out"], otype=e["otype"],
+                                    full=element_name(module, g.element),
+                                    enumerable=managed_type(eid, "Enumerable"),
+                                    enumerator=managed_type(eid, "Enumerator")))
+    members += _enumeration_rows(eid)
+
+
+def _string_enumerable(module: Module, g, text: list, members: list) -> None:
+    """The casts of a string enumerable, whose enumerable host answers them."""
+    members += cast_rows("kEnumerable_%s" % g.eid, "EnumerableCasts_%s" % g.eid, RECORD_CASTS, records=True)
+    text.append('const RuntimeType& enumerable_%s() { return define_type({"System.Collections.Generic.'
+                'IEnumerable`1[%s]", 0, "", {}, false}); }\nusing EnumerableCasts_%s = '
+                'CastMembers<&enumerable_%s, &kEnumerable_%s>;'
+                % (g.eid, element_name(module, g.element), g.eid, g.eid, g.eid))
+
+
+def sequence_maker(module: Module) -> str:
+    """What the test collections of the stand-in need to know of this
+    module's types: each type by its managed name (so that its hierarchy is
+    the model's), a class implementing each interface, the enumerations
+    (elements 0, 1, ...) and managed streams (new memory streams)."""
+    types = "\n".join('        {"%s", &type_%s},' % (t.managed_name, sid(module, t)) for t in module.types)
+    implementers = []
+    for t in module.types:
+        if t.kind != "interface":
+            continue
+        impl = next((c for c in module.types if c.kind in ("class", "abstract") and
+                     any(module.find(i, c.submodule) is t for i in c.interfaces if not i.startswith("_"))), None)
+        if impl is not None:
+            implementers.append('        {"%s", &type_%s},' % (t.managed_name, sid(module, impl)))
+    enums = "\n".join('        "%s.%s",' % (e.namespace, e.name) for e in module.enums)
+    streams = any(g.element == "stream" for g in module.generic_elements())
+    stream_code = """    if (element == "System.IO.Stream" || element == "System.IO.MemoryStream") {
+        std::uint8_t byte = static_cast<std::uint8_t>(index);
+        *out = Value{tovrin_standin::interop::make_memory_stream(&byte, 1, {})};
+        return true;
+    }
+""" if streams else ""
+    return """
+// ---- test collections of this module's types -------------------------------------
+
+namespace {
+
+using TypeFn = const RuntimeType& (*)();
+
+const std::unordered_map<std::string, TypeFn>& sequence_types() {
+    static const std::unordered_map<std::string, TypeFn> table{
+%(types)s
+    };
+    return table;
+}
+
+const RuntimeType* sequence_type_named(const std::string& full_name) {
+    auto it = sequence_types().find(full_name);
+    return it == sequence_types().end() ? nullptr : &it->second();
+}
+
+bool sequence_element(const std::string& element, std::size_t index, Value* out) {
+    static const std::unordered_map<std::string, TypeFn> implementers{
+%(implementers)s
+    };
+    static const std::unordered_set<std::string> enumerations{
+%(enums)s
+    };
+    if (enumerations.count(element)) {
+        *out = Value{static_cast<std::int64_t>(index)};
+        return true;
+    }
+    auto it = implementers.find(element);
+    if (it != implementers.end()) {
+        *out = Value{make_object(it->second())};
+        return true;
+    }
+%(streams)s    return false;
+}
+
+const SequenceMaker sequence_maker{&sequence_type_named, &sequence_element};
+const bool sequence_maker_registered = (register_sequence_maker(&sequence_maker), true);
+
+}  // namespace
+""" % dict(types=types, implementers="\n".join(implementers), enums=enums, streams=stream_code)
