@@ -206,6 +206,7 @@ void log_call(const char* type, const char* method, const std::string& args) {
 
 Call check_script(const char* type, const char* method) {
     Call call;
+    if (!any_script()) return call;
     Script script;
     if (!find_script(assembly_name(), type, method, &script)) return call;
     if (script.raise) {

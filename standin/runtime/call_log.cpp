@@ -27,9 +27,14 @@ LogState& state() {
     return *s;
 }
 
+// Read once: the variable is set before the process starts, and every call
+// asks whether it logs.
 const char* log_file() {
-    const char* path = std::getenv(kLogFileVariable);
-    return path && *path ? path : nullptr;
+    static const char* const path = [] {
+        const char* value = std::getenv(kLogFileVariable);
+        return value && *value ? value : nullptr;
+    }();
+    return path;
 }
 
 // Opened per line so that every line is on disk even when the process ends

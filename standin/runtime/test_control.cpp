@@ -92,6 +92,8 @@ void control_clear() {
     g_any_script.store(false);
 }
 
+bool any_script() { return g_any_script.load(std::memory_order_relaxed); }
+
 bool find_script(const char* assembly, const char* type, const char* method, Script* out) {
     if (!g_any_script.load(std::memory_order_relaxed)) return false;
     ControlState& s = state();

@@ -26,5 +26,8 @@ struct Script {
 
 // Cheap when nothing is scripted, which is the common case.
 TVS_API bool find_script(const char* assembly, const char* type, const char* method, Script* out);
+// Whether any member is scripted at all: one relaxed load, so that an
+// unscripted call pays no lock and no look-up.
+TVS_API bool any_script();
 
 } // namespace tovrin_standin
