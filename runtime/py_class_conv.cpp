@@ -1,7 +1,6 @@
 #include "runtime/py_class_conv.h"
 
 #include "runtime/py_intern_id.h"
-#include "runtime/py_markattrs.h"
 #include "runtime/py_overload_trial.h"
 #include "runtime/py_ref.h"
 #include "runtime/py_wrapper_convert.h"
@@ -94,14 +93,8 @@ int fn_conv_py_to_clr_class_variant(PyObject* object, VariantArg* arg, const PyC
     arg->value = nullptr;
     if (object == Py_None) return 1;
     if (own_instance(object, &arg->value, info)) return 1;
-    // A wrapper of this module whose type lists the interface among its
-    // additional interfaces stands for it without asking the managed side.
-    int kind = 0;
-    if (fn_is_this_module_clr_instance(object, &kind) && fn_contains_additional_ifc_markattr(object, info.type)) {
-        arg->kind = kind;
-        arg->value = reinterpret_cast<PyClrObject*>(object)->handle;
-        return 1;
-    }
+    // A marked wrapper stands for the interface without asking the managed side.
+    if (fn_take_marked_instance(object, info.type, arg)) return 1;
     VariantArg candidate;
     if (!fn_conv_py_obj_to_clr_gen_not_null_handle(object, &candidate)) return cannot_build(info.name, object);
     if (info.invalidate()) return 0;

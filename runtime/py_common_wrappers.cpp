@@ -197,12 +197,7 @@ int wrpPye_conv_py_to_clr_interop_kind(PyObject* object, VariantArg* arg, PyType
         arg->value = reinterpret_cast<PyClrObject*>(object)->handle;
         return 1;
     }
-    int kind = 0;
-    if (fn_is_this_module_clr_instance(object, &kind) && fn_contains_additional_ifc_markattr(object, type)) {
-        arg->kind = kind;
-        arg->value = reinterpret_cast<PyClrObject*>(object)->handle;
-        return 1;
-    }
+    if (fn_take_marked_instance(object, type, arg)) return 1;
     VariantArg wrapper{};
     if (fn_conv_py_obj_to_clr_gen_not_null_handle(object, &wrapper)) {
         if (wrpPye_raise_host_state(state)) return 0;

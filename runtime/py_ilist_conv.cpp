@@ -202,13 +202,7 @@ int wrpPye_conv_py_to_clr_ilist(PyObject* object, VariantArg* arg) noexcept {
         arg->value = reinterpret_cast<PyClrObject*>(object)->handle;
         return 1;
     }
-    int kind = 0;
-    if (fn_is_this_module_clr_instance(object, &kind) &&
-        fn_contains_additional_ifc_markattr(object, &wrpPye_tyds_IListWrapper)) {
-        arg->kind = kind;
-        arg->value = reinterpret_cast<PyClrObject*>(object)->handle;
-        return 1;
-    }
+    if (fn_take_marked_instance(object, &wrpPye_tyds_IListWrapper, arg)) return 1;
     VariantArg wrapper{};
     if (fn_conv_py_obj_to_clr_gen_not_null_handle(object, &wrapper)) {
         if (wrpPye_raise_host_state(wrpPye_tybm_get_aggregate_host_state())) return 0;

@@ -103,6 +103,16 @@ bool fn_is_this_module_clr_instance(PyObject* object, int* kind) noexcept {
     return false;
 }
 
+bool fn_take_marked_instance(PyObject* object, PyTypeObject* ifc, VariantArg* arg) noexcept {
+    int kind = 0;
+    if (!fn_is_this_module_clr_instance(object, &kind) || !fn_contains_additional_ifc_markattr(object, ifc)) {
+        return false;
+    }
+    arg->kind = kind;
+    arg->value = reinterpret_cast<PyClrObject*>(object)->handle;
+    return true;
+}
+
 bool fn_is_this_module_clr_object(PyObject* object) noexcept {
     return Py_TYPE(object)->tp_dealloc == &wrapClrObject_tp_dealloc;
 }

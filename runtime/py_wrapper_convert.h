@@ -35,6 +35,10 @@ int wrapClrObject_tp_init_fault(PyObject* self, PyObject* args, PyObject* kwargs
 // True for a wrapper made by this module's runtime; writes 0 (class) or 1
 // (structure). Wrappers of other modules fail this test.
 bool fn_is_this_module_clr_instance(PyObject* object, int* kind) noexcept;
+// True for a wrapper of this module whose type lists `ifc` among its
+// additional interfaces: it stands for the interface, and its kind and
+// handle are written into `arg`.
+bool fn_take_marked_instance(PyObject* object, PyTypeObject* ifc, VariantArg* arg) noexcept;
 bool fn_is_this_module_clr_object(PyObject* object) noexcept;
 int PyShlObject_HasLength(PyObject* object) noexcept;
 int PyShlObject_HasIter(PyObject* object) noexcept;

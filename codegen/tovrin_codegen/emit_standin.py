@@ -110,36 +110,30 @@ def _default_body(module: Module, t: TypeDef, name: str, ret: str, params: list)
         return found + "    return new_handle(make_object(type_%s()));" % sid(module, module.find(role[1].kind, t.submodule))
     if role:
         # Properties keep what was set: an instance's in its own store, a
-        # static one in the type's. The value is the argument after the handle.
+        # static one in the type's. The arguments after the handle (a static
+        # member has none) carry the value, or the has-value flag and then it.
         p = role[1]
         source = "static_store_%s()" % sid(module, t) if p.static else "live(a0)"
-        body = _getter(module, p, ret, params, source) if role[0] == "get" else _setter(p, params, source)
-        return body if not p.static else _shift_args(body)
+        values = ["a%d" % n for n in range(0 if p.static else 1, len(params))]
+        if role[0] == "get":
+            return _getter(module, p, ret, params[-1] if params else "", source, values)
+        return _setter(p, params[-1], source, values)
     if ret == "PyObj":
         return "    return py_none();"
     zero = _zero(ret)
     return "    return %s;" % zero if zero else ""
 
 
-def _shift_args(body: str) -> str:
-    """A static member has no handle: its value is argument 0, not 1."""
-    return body.replace("a1", "a0")
-
-
-def _getter(module: Module, p, ret: str, params: list, source: str) -> str:
+def _getter(module: Module, p, ret: str, last: str, source: str, values: list) -> str:
+    """`last`: the last parameter's type; `values`: the out arguments (a
+    nullable value's flag first)."""
     key = '"%s"' % p.managed
     lines = ["    ObjectRef o = %s;" % source, "    if (!o) return %s;" % (_zero(ret) or "")]
     if p.kind.endswith("?"):
-        # A nullable value has one once a setter stored one: the flag comes
-        # after the handle, a structure's record after the flag.
-        flag = "a%d" % (len(params) - (2 if ret == "void" else 1))
+        # A nullable value has one once a setter stored one.
         lines.append("    const Value* kept = o->find(%s);\n    *%s = kept && !std::holds_alternative<std::monostate>(*kept);"
-                     % (key, flag))
-        if ret == "void":
-            lines[1] = "    if (!o) return;"
-            record = "a%d" % (len(params) - 1)
-            lines.append(_out_from_store(module, Property_like(p), params[-1], key).replace("a1", record))
-            return "\n".join(lines)
+                     % (key, values[0]))
+        p, values = _element_property(p), values[1:]
     if ret == "bool":
         lines.append("    return o->get<bool>(%s);" % key)
     elif ret == "PyObj" and p.kind == "bytes":
@@ -157,9 +151,9 @@ def _getter(module: Module, p, ret: str, params: list, source: str) -> str:
         lines.append("    ObjectRef v = o->get<ObjectRef>(%s);\n    return v ? new_handle(v) : nullptr;" % key)
     elif ret in ("double", "float"):
         lines.append("    return static_cast<%s>(o->get<double>(%s));" % (ret, key))
-    elif ret == "void" and len(params) == (1 if p.static else 2):
+    elif ret == "void" and len(values) == 1:
         lines[1] = "    if (!o) return;"
-        lines.append(_out_from_store(module, p, params[-1], key))
+        lines.append(_out_from_store(p, last, key, values[0]))
     elif ret == "void":
         return ""
     else:
@@ -171,51 +165,57 @@ def _getter(module: Module, p, ret: str, params: list, source: str) -> str:
     return "\n".join(lines)
 
 
-def _setter(p, params: list, source: str) -> str:
+def _setter(p, param: str, source: str, values: list) -> str:
+    """`param`: the value's parameter type; `values`: the value argument (a
+    nullable value's flag first: without a value the property is cleared)."""
     key = '"%s"' % p.managed
-    param = params[-1]
+    flag = None
     if p.kind.endswith("?"):
-        # The flag, then the value: without a value the property is cleared.
-        body = _setter(Property_like(p), params[:-2] + params[-1:], source)
-        return body.replace("a1", "a2").replace("o->set(%s, " % key, "o->set(%s, !a1 ? Value{} : Value(" % key, 1) \
-            .replace(");", "));", 1)
-    value = {"const StringArg*": "to_utf16(a1)", "bool": "a1", "double": "a1", "float": "static_cast<double>(a1)",
-             "void*": "object_of(a1)",
-             # An object passed as a handle record; a Python object is not kept.
-             "const VariantArg*": "kept_open_value(a1)" if p.kind == "object" else "kept_stream(a1)",
-             "const BytesArg*": "a1 && a1->length >= 0 ? Value(record_text(a1->data, static_cast<std::size_t>(a1->length)))"
-                                " : Value{}"}.get(param, "static_cast<std::int64_t>(a1)")
+        flag, p = values[0], _element_property(p)
+    v = values[-1]
+    value = {"const StringArg*": "to_utf16({v})", "bool": "{v}", "double": "{v}", "float": "static_cast<double>({v})",
+             "void*": "object_of({v})",
+             # A stream keeps a Python file object by reference, an open-typed
+             # property any Python value.
+             "const VariantArg*": "kept_open_value({v})" if p.kind == "object" else "kept_stream({v})",
+             "const BytesArg*": "{v} && {v}->length >= 0 ? Value(record_text({v}->data, static_cast<std::size_t>({v}->length)))"
+                                " : Value{{}}"}.get(param, "static_cast<std::int64_t>({v})")
     if param == "const VariantArg*" and p.kind not in ("stream", "object"):
         # Only a stream or an open-typed property hands a Python object back;
         # an array or interface property keeps managed objects alone.
-        value = "a1 && (a1->kind == 0 || a1->kind == 1) ? Value(object_of(a1->value)) : Value{}"
+        value = "{v} && ({v}->kind == 0 || {v}->kind == 1) ? Value(object_of({v}->value)) : Value{{}}"
     if param == "const void*" and p.kind in _RECORD_SIZES:
-        value = "record_text(a1, %d)" % _RECORD_SIZES[p.kind]
+        value = "record_text({v}, %d)" % _RECORD_SIZES[p.kind]
     elif param == "const std::uint8_t*":  # a GUID's 16 bytes
-        value = "record_text(a1, 16)"
+        value = "record_text({v}, 16)"
+    value = value.format(v=v)
+    if flag:
+        value = "!%s ? Value{} : Value(%s)" % (flag, value)
     return "    if (ObjectRef o = %s) o->set(%s, %s);" % (source, key, value)
 
 
-def Property_like(p):
-    """The property with its nullable kind's element kind."""
+def _element_property(p):
+    """A nullable property seen as its element kind."""
     return dataclasses.replace(p, kind=p.kind[:-1])
 
 
-def _out_from_store(module: Module, p, out: str, key: str) -> str:
-    """A getter whose value comes back through an out-parameter: what the
-    setter stored, else the zero value the caller filled in."""
+def _out_from_store(p, out: str, key: str, arg: str) -> str:
+    """A getter whose value comes back through the out-parameter `arg` of
+    type `out`: what the setter stored, else the zero value the caller filled in."""
     if out == "PyObjectOutArg*":
-        return ("    if (ObjectRef v = o->get<ObjectRef>(%s)) {\n        a1->handle = new_handle(v);\n"
-                "        a1->type_key = v->type().key();\n    }" % key)
-    if out == "PyCollectionArg*":
-        return "    collection_from_kept(o->get<ObjectRef>(%s), a1);" % key
-    if out == "std::int64_t*":
-        return "    *a1 = o->get<std::int64_t>(%s);" % key
-    if out == "std::uint8_t*":
-        return "    record_from_text(o->get<std::u16string>(%s), a1, 16);" % key
-    if out == "void*" and p.kind in _RECORD_SIZES:
-        return "    record_from_text(o->get<std::u16string>(%s), a1, %d);" % (key, _RECORD_SIZES[p.kind])
-    return "    (void)o;"
+        text = ("    if (ObjectRef v = o->get<ObjectRef>(%s)) {\n        {a}->handle = new_handle(v);\n"
+                "        {a}->type_key = v->type().key();\n    }" % key)
+    elif out == "PyCollectionArg*":
+        text = "    collection_from_kept(o->get<ObjectRef>(%s), {a});" % key
+    elif out == "std::int64_t*":
+        text = "    *{a} = o->get<std::int64_t>(%s);" % key
+    elif out == "std::uint8_t*":
+        text = "    record_from_text(o->get<std::u16string>(%s), {a}, 16);" % key
+    elif out == "void*" and p.kind in _RECORD_SIZES:
+        text = "    record_from_text(o->get<std::u16string>(%s), {a}, %d);" % (key, _RECORD_SIZES[p.kind])
+    else:
+        return "    (void)o;"
+    return text.replace("{a}", arg)
 
 
 def header(module: Module) -> str:

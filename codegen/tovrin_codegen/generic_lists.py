@@ -444,13 +444,8 @@ int wrpPygn_conv_py_to_clr_iterable_%(eid)s(PyObject* object, VariantArg* target
         target->value = reinterpret_cast<PyClrObject*>(object)->handle;
         return 1;
     }
+    if (fn_take_marked_instance(object, &wrpPygn_tyds_iterable_%(eid)s, target)) return 1;
     int kind = 0;
-    if (fn_is_this_module_clr_instance(object, &kind) &&
-        fn_contains_additional_ifc_markattr(object, &wrpPygn_tyds_iterable_%(eid)s)) {
-        target->kind = kind;
-        target->value = reinterpret_cast<PyClrObject*>(object)->handle;
-        return 1;
-    }
     if (fn_is_instance_has_host_markattr(object, &kind)) {
         // A wrapper that is not assignable is refused, even when it is
         // iterable: it is not passed as a Python iterable.
