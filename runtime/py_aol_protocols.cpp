@@ -180,6 +180,15 @@ int assign_slice(const PyAolOps& ops, PyObject* self, PyObject* slice, Py_ssize_
                                         step_int32(b.step));
         if (PyErr_Occurred()) return -1;
         if (done == 1) return 0;
+        // Item by item from a managed sequence, which may be this very one
+        // (a[::-1] = a): its items are all read before the first is written.
+        PyRef items(PySequence_Tuple(value));
+        if (!items) return -1;
+        if (PyTuple_GET_SIZE(items.get()) != size) return raise_size_mismatch(PyTuple_GET_SIZE(items.get()), b.count);
+        for (Py_ssize_t k = 0; k < size; ++k) {
+            if (write_at(ops, handle, b.start + k * b.step, PyTuple_GET_ITEM(items.get(), k)) < 0) return -1;
+        }
+        return 0;
     }
     for (Py_ssize_t k = 0; k < size; ++k) {
         PyRef item(PySequence_GetItem(value, k));

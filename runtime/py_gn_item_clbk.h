@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "runtime/py_buffer_convert.h"
+#include "runtime/py_bytes_arg_builder.h"
 #include "runtime/py_date_convert.h"
 #include "runtime/py_float_convert.h"
 #include "runtime/py_interim_arg_builder.h"
@@ -48,6 +50,32 @@ int32_t fn_clbk_pyseq_get_item(PyObject* sequence, int32_t index, PyObject** out
     PyObject* item = PySequence_GetItem(sequence, index);
     if (item == nullptr) return fn_clbk_pygn_read_failed();
     if (!Convert(item, record)) {
+        Py_DECREF(item);
+        return -1;
+    }
+    *out = item;
+    return 0;
+}
+
+// A byte-array item lends its memory: the view is acquired into storage the
+// managed side provides and stays held (the record's held flag says so) until
+// the managed side releases it through the buffer callbacks, also when a
+// check after the acquisition failed. None gives length -1 and no view.
+inline int32_t fn_clbk_pylist_get_bytes_item(PyObject* list, int32_t index, Py_buffer* view,
+                                             PyBytesArg* record) noexcept {
+    PyObject* item = PyList_GetItem(list, index);
+    if (item == nullptr) return fn_clbk_pygn_read_failed();
+    Py_INCREF(item);
+    int converted = fn_conv_py_bytes_to_clr_bytes_value(item, view, record);
+    Py_DECREF(item);
+    return converted ? 0 : -1;
+}
+
+inline int32_t fn_clbk_pyseq_get_bytes_item(PyObject* sequence, int32_t index, PyObject** out, Py_buffer* view,
+                                            PyBytesArg* record) noexcept {
+    PyObject* item = PySequence_GetItem(sequence, index);
+    if (item == nullptr) return fn_clbk_pygn_read_failed();
+    if (!fn_conv_py_bytes_to_clr_bytes_value(item, view, record)) {
         Py_DECREF(item);
         return -1;
     }

@@ -8,6 +8,11 @@
 
 namespace tovrin {
 
+// A Guid's 16 bytes as one record: what a delegate fills for a Guid element.
+struct PyGuidRecord {
+    uint8_t bytes[16];
+};
+
 // An instance of uuid.UUID (subclasses included).
 int fn_conv_py_uuid_to_clr_guid(PyObject* object, uint8_t* guid) noexcept;
 // The same without the type test.

@@ -221,6 +221,17 @@ inline bool handle_item_value(void* const& record, Value* out) {
     return true;
 }
 
+// The bytes of a value record of `N` bytes, as an item reader fills them.
+template <std::size_t N>
+struct RecordBytes {
+    unsigned char bytes[N];
+};
+
+// A record of a boxed structure (kind 0): null, or the object it names.
+inline bool variant_handle_item_value(const VariantArg& record, Value* out) {
+    return handle_item_value(record.value, out);
+}
+
 // A string record, copied at once: it points into a Python string.
 inline bool string_item_value(const StringArg& record, Value* out) {
     *out = record.length < 0 ? Value{} : Value{to_utf16(&record)};

@@ -14,6 +14,17 @@ def item_readers(module: Module) -> str:
     lines, lists, seqs = [], [], []
     for element, kind in module.item_readers:
         eid = kinds.element_id(module, element)
+        lists.append(eid)
+        seqs.append(eid)
+        if kind == "bytes":
+            # A byte-array item: storage for its buffer view, then its record.
+            lines.append("int32_t fn_clbk_pylist_%(e)s_get_item(PyObject* list, int32_t index, Py_buffer* view, "
+                         "PyBytesArg* record) noexcept {\n"
+                         "    return fn_clbk_pylist_get_bytes_item(list, index, view, record);\n}\n"
+                         "int32_t fn_clbk_pyseq_%(e)s_get_item(PyObject* sequence, int32_t index, PyObject** out, "
+                         "Py_buffer* view, PyBytesArg* record) noexcept {\n"
+                         "    return fn_clbk_pyseq_get_bytes_item(sequence, index, out, view, record);\n}" % dict(e=eid))
+            continue
         arg = kinds.resolve_arg(module, kind)
         lines.append("int32_t fn_clbk_pylist_%(e)s_get_item(PyObject* list, int32_t index, %(r)s* record) noexcept {\n"
                      "    return fn_clbk_pylist_get_item<%(r)s, &%(c)s>(list, index, record);\n}\n"
@@ -21,8 +32,6 @@ def item_readers(module: Module) -> str:
                      "%(r)s* record) noexcept {\n"
                      "    return fn_clbk_pyseq_get_item<%(r)s, &%(c)s>(sequence, index, out, record);\n}"
                      % dict(e=eid, r=arg.target, c=arg.converter))
-        lists.append(eid)
-        seqs.append(eid)
     iters = []
     for element, kind in module.iterator_readers:
         eid = kinds.element_id(module, element)

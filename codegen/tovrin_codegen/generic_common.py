@@ -28,10 +28,11 @@ def element_code(module: Module, element: str) -> dict:
     record, the out form, the item made from an out value and its release on
     failure."""
     el = elements.element(module, element)
-    return dict(convert=el.convert, decl=el.decl, arg=el.arg, otype=el.out, item=el.item, release=el.release)
+    return dict(convert=el.convert, decl=el.decl, arg=el.arg, otype=el.out, item=el.item, release=el.release,
+                nocheck_out=el.nocheck_out)
 
 
-NO_CODE = dict(convert="", item="", release="", decl="", arg="", otype="void*")
+NO_CODE = dict(convert="", item="", release="", decl="", arg="", otype="void*", nocheck_out=False)
 
 
 # The element operations the shared list algorithms call (runtime/py_aol_protocols),
@@ -48,7 +49,7 @@ _ELEMENT_OPS = [
     return 0;
 }"""),
     ("sq_getitem_nocheck", """PyObject* %(p)s_sq_getitem_nocheck(void* h, int32_t i) {
-    %(otype)s out = %(host)s->SqGetItemNoCheck(h, i);
+    %(nocheck_read)s
     if (PyErr_Occurred()) {
         release_item(out);
         return nullptr;
@@ -87,7 +88,10 @@ _ELEMENT_OPS = [
 def element_ops(prefix: str, host: str, contains_host: str, code: dict, otype: str) -> dict:
     """The element operations over `host` (membership over `contains_host`)
     and their entries in the operation table, as template values."""
-    v = dict(p=prefix, host=host, contains_host=contains_host, otype=otype, decl=code["decl"], arg=code["arg"])
+    nocheck = ("%s out{};\n    %s->SqGetItemNoCheck(h, i, &out);" if code.get("nocheck_out")
+               else "%s out = %s->SqGetItemNoCheck(h, i);") % (otype, host)
+    v = dict(p=prefix, host=host, contains_host=contains_host, otype=otype, decl=code["decl"], arg=code["arg"],
+             nocheck_read=nocheck)
     return dict(element_ops="\n".join(body % v for _, body in _ELEMENT_OPS).replace("%", "%%"),
                 element_ops_table="".join("        o.%s = &%s_%s;\n" % (name, prefix, name)
                                           for name, _ in _ELEMENT_OPS))

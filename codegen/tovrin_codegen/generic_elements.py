@@ -10,12 +10,15 @@ from __future__ import annotations
 from dataclasses import dataclass
 from typing import Optional
 
-from .kinds import element_id
+from .kinds import VALUE_STRUCTS, element_id
 from .model import Module
 
 # Element kinds of the generic instantiations.
-STR, INT, OBJECT, CLASS, INTERFACE, TYPE, STREAM, ARRAY = (
-    "str", "int", "object", "class", "interface", "type", "stream", "array")
+STR, INT, OBJECT, CLASS, INTERFACE, TYPE, STREAM, ARRAY, FLOAT32, VALUE, GUID, BYTES = (
+    "str", "int", "object", "class", "interface", "type", "stream", "array", "float32", "value", "guid", "bytes")
+
+# The bytes of a GUID element as a record the delegates fill.
+GUID_RECORD = "PyGuidRecord"
 
 
 @dataclass(frozen=True)
@@ -31,6 +34,8 @@ class Element:
     item: str = ""        # new reference from an out value `out`
     release: str = ""     # what a failed read releases of `out`
     inner: Optional[str] = None   # array kind: the element identifier of the inner array
+    # "SqGetItemNoCheck" fills an out record (O*) instead of returning O.
+    nocheck_out: bool = False
 
 
 def is_enumeration(module: Module, element: str) -> bool:
@@ -45,6 +50,14 @@ def kind_of(module: Module, element: str) -> Optional[str]:
         return STR
     if element == "int" or is_enumeration(module, element):
         return INT
+    if element == "float32":
+        return FLOAT32
+    if element == "UUID":
+        return GUID
+    if element == "bytes":
+        return BYTES
+    if element in VALUE_STRUCTS and module.value_structs:
+        return VALUE
     if element.endswith("[]"):
         return ARRAY
     t = module.find(element)
@@ -98,6 +111,24 @@ int convert_element(PyObject* value, VariantArg* arg, PyObject** keep) noexcept 
 }""",
             decl="int32_t e = static_cast<int32_t>(reinterpret_cast<intptr_t>(v->value));",
             item="PyLong_FromLong(out)", release="(void)out")
+    if kind == FLOAT32:
+        return Element(
+            FLOAT32, "float", "float", "float", "float",
+            convert="""// A single-precision element travels in the bits of the record's value
+// field.
+int convert_element(PyObject* value, VariantArg* arg, PyObject** keep) noexcept {
+    float number = 0;
+    if (!fn_conv_py_float_to_clr_float<float>(value, &number)) return 0;
+    arg->kind = 0;
+    arg->value = nullptr;
+    memcpy(&arg->value, &number, sizeof number);
+    *keep = nullptr;
+    return 1;
+}""",
+            decl="float e = 0;\n    memcpy(&e, &v->value, sizeof e);",
+            item="PyFloat_FromDouble(out)", release="(void)out")
+    if kind in (VALUE, GUID, BYTES):
+        return _held_element(kind, name)
     if kind == OBJECT:
         return Element(
             OBJECT, "const VariantArg*", "const VariantArg*", "void*", "PyObj",
@@ -166,3 +197,48 @@ int convert_element(PyObject* value, VariantArg* arg, PyObject** keep) noexcept 
         return Element(CLASS, "void*", "void*", "void*", "void*", convert=convert, decl="void* e = v->value;",
                        item="wrpPy_conv_clr_to_py_%s_%s(out)" % (t.host, t.name), release=_HANDLE_RELEASE)
     return None
+
+
+# Elements that cross as a record made for each delegate call: the record
+# keeps the Python value itself (the caller holds it for the call) and each
+# call converts it again into a record of its own, so that nothing it lends
+# (a buffer view) outlives that one call.
+_HELD_CONVERT = """// %(what)s
+int convert_element(PyObject* value, VariantArg* arg, PyObject** keep) noexcept {
+    %(probe)s
+    arg->kind = 0;
+    arg->value = value%(null)s;
+    *keep = nullptr;
+    return 1;
+}"""
+
+
+def _held_element(kind: str, name: str) -> Element:
+    if kind == VALUE:
+        record, conv, builder, _ = VALUE_STRUCTS[name]
+        return Element(
+            VALUE, "const %s*" % record, "const void*", record, "void",
+            convert=_HELD_CONVERT % dict(
+                what="A %s element is a copy of the value's record." % name,
+                probe="%s probe{};\n    if (!%s(value, &probe)) return 0;" % (record, conv), null=""),
+            decl="%s e{};\n    %s(static_cast<PyObject*>(v->value), &e);" % (record, conv), arg="&e",
+            item="%s(out)" % builder, release="(void)out", nocheck_out=True)
+    if kind == GUID:
+        return Element(
+            GUID, "const uint8_t*", "const std::uint8_t*", GUID_RECORD, "void",
+            convert=_HELD_CONVERT % dict(
+                what="A GUID element travels as its 16 bytes in managed order.",
+                probe="uint8_t probe[16] = {};\n    if (!fn_conv_py_uuid_to_clr_guid(value, probe)) return 0;",
+                null=""),
+            decl="uint8_t e[16] = {};\n    fn_conv_py_uuid_to_clr_guid(static_cast<PyObject*>(v->value), e);",
+            item="fn_conv_clr_guid_to_py_uuid(out.bytes)", release="(void)out", nocheck_out=True)
+    return Element(
+        BYTES, "const PyBytesArg*", "const BytesArg*", "void*", "PyObj",
+        convert=_HELD_CONVERT % dict(
+            what="A byte-array element lends the buffer of the Python value (None: a null element).",
+            probe="PyBytesArgBuilder probe;\n    if (!fn_conv_py_bytes_to_clr_bytes(value, &probe)) return 0;",
+            null=" == Py_None ? nullptr : value"),
+        decl="PyBytesArgBuilder held;\n    fn_conv_py_bytes_to_clr_bytes(v->value != nullptr ? "
+             "static_cast<PyObject*>(v->value) : Py_None, &held);\n    const PyBytesArg* e = held.get_info();",
+        item="out != nullptr ? static_cast<PyObject*>(out) : Py_NewRef_None()",
+        release="Py_XDECREF(static_cast<PyObject*>(out))")

@@ -149,7 +149,13 @@ def element_signatures(delegates, module: Module, element: str, standin: bool = 
 
     def form(p):
         return {"E": e, "O": o, "O*": o + "*"}.get(p, p)
-    return [(n, form(r), [form(p) for p in ps]) for n, r, ps in delegates]
+
+    def signature(n, r, ps):
+        # A record element fills an out record where others are returned.
+        if n == "SqGetItemNoCheck" and el is not None and el.nocheck_out:
+            return n, "void", [form(p) for p in ps] + [form("O*")]
+        return n, form(r), [form(p) for p in ps]
+    return [signature(n, r, ps) for n, r, ps in delegates]
 
 
 def array_delegates(module: Module, element: str):

@@ -6,6 +6,10 @@ from __future__ import annotations
 
 from .model import Module
 
+# Bytes of the value-structure records, which the stand-in keeps as a string
+# of one code unit per byte.
+RECORD_SIZES = {"Color": 8, "Point": 8, "PointF": 16, "Size": 8, "SizeF": 16, "Rectangle": 16, "RectangleF": 32}
+
 
 def namespace(module: Module) -> str:
     return "tovrin_standin::generated::%s" % module.word

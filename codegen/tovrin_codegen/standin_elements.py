@@ -8,6 +8,7 @@ from __future__ import annotations
 from . import generic_elements as elements
 from .generic_callbacks import reader_slot
 from .model import Module
+from .standin_common import RECORD_SIZES
 
 STANDIN_ELEMENT_NAMES = {"str": "System.String", "int": "System.Int32", "float": "System.Double",
                          "datetime": "System.DateTime", "object": "System.Object", "Object": "System.Object",
@@ -55,6 +56,31 @@ def element_forms(module: Module, element: str) -> dict:
         return dict(param=ep, otype=ot, value=head + "    return Value{static_cast<std::int64_t>(e)};\n}",
                     out="if (const std::int64_t* n = std::get_if<std::int64_t>(&item)) *out = static_cast<std::int32_t>(*n);",
                     less="return std::get<std::int64_t>(a) < std::get<std::int64_t>(b);")
+    if kind == elements.FLOAT32:
+        return dict(param=ep, otype=ot, value=head + "    return Value{static_cast<double>(e)};\n}",
+                    out="if (const double* n = std::get_if<double>(&item)) *out = static_cast<float>(*n);",
+                    less="return std::get<double>(a) < std::get<double>(b);")
+    if kind in (elements.VALUE, elements.GUID):
+        # A record kept as one code unit per byte; GUIDs order by those bytes.
+        size = 16 if kind == elements.GUID else RECORD_SIZES[element]
+        return dict(param=ep, otype=ot,
+                    value=head + "    if (!e) return std::nullopt;\n    return Value{record_text(e, %d)};\n}" % size,
+                    out="if (const std::u16string* record = std::get_if<std::u16string>(&item)) "
+                        "record_from_text(*record, out, %d);" % size,
+                    less="return std::get<std::u16string>(a) < std::get<std::u16string>(b);"
+                    if kind == elements.GUID else None)
+    if kind == elements.BYTES:
+        return dict(param=ep, otype=ot,
+                    value=head + "    if (!e || e->length < 0) return Value{};\n"
+                                 "    return Value{record_text(e->data, static_cast<std::size_t>(e->length))};\n}",
+                    out="if (const std::u16string* held = std::get_if<std::u16string>(&item)) {\n"
+                        "        std::string bytes(kept_bytes(*held));\n"
+                        "        PyObj built = build_bytearray(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());\n"
+                        "        if (!built) return false;\n"
+                        "        *out = built;\n"
+                        "    } else {\n"
+                        "        *out = py_none();\n"
+                        "    }", less=None)
     if kind == elements.OBJECT:
         return dict(param=ep, otype=ot,
                     value=head + "    Value value;\n"
@@ -95,3 +121,35 @@ def element_forms(module: Module, element: str) -> dict:
                              "    if (!object) return std::nullopt;\n"
                              "    return Value{object};\n}",
                 out=_HANDLE_OUT, less=None)
+
+
+# How the stand-in reads one item of a Python list or sequence through an
+# element's item reader: the record the reader fills and how a value of the
+# object model is taken from it. Byte-array items lend a buffer view the
+# stand-in does not model: it leaves them unread.
+_NUMBER_RECORDS = {"int16": "std::int16_t", "int": "std::int32_t", "int64": "std::int64_t"}
+
+
+def reader_forms(module: Module, element: str, kind: str):
+    """(record type, body of `take(const Record& record, Value* out)`), or
+    None for an element the stand-in does not read."""
+    from .kinds import VALUE_STRUCTS
+    if kind in _NUMBER_RECORDS:
+        return _NUMBER_RECORDS[kind], "*out = Value{static_cast<std::int64_t>(record)};\n    return true;"
+    if kind in ("float32", "float"):
+        return ("float" if kind == "float32" else "double"), \
+            "*out = Value{static_cast<double>(record)};\n    return true;"
+    if kind == "str":
+        return "StringArg", "return string_item_value(record, out);"
+    if kind in VALUE_STRUCTS:
+        size = RECORD_SIZES[kind]
+        return "RecordBytes<%d>" % size, "*out = Value{record_text(record.bytes, %d)};\n    return true;" % size
+    if kind.endswith("[]"):
+        from .kinds import element_id
+        return "VariantArg", "return read_array_arg_%s(&record, out);" % element_id(module, kind[:-2])
+    t = module.find(kind)
+    if t is not None and t.kind == "structure":
+        return "VariantArg", "return variant_handle_item_value(record, out);"
+    if t is not None and t.kind in ("class", "abstract") and t.converter == "handle":
+        return "void*", "return handle_item_value(record, out);"
+    return None

@@ -5,10 +5,13 @@ collections need to know of the module's types."""
 
 from __future__ import annotations
 
+from . import generic_elements as elements
 from .generics import ARRAY_DELEGATES, SEQUENCE_TYPES, has_python_type, managed_type
 from .model import Module
 from .standin_common import CLASS_CASTS, RECORD_CASTS, cast_rows, sid
-from .standin_elements import element_forms, element_name
+from . import kinds
+from .generic_callbacks import reader_slot
+from .standin_elements import element_forms, element_name, reader_forms
 from .standin_lists import sequence
 
 # What the members of every instantiation share: equality of elements, the
@@ -143,14 +146,7 @@ std::int32_t array_%(eid)s_SqGetItem(void* handle, std::int32_t index, %(otype)s
     if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return 2;
     return hand_out_%(eid)s(items[static_cast<std::size_t>(index)], out) ? 0 : -1;
 }
-%(otype)s array_%(eid)s_SqGetItemNoCheck(void* handle, std::int32_t index) noexcept {
-    if (enter(%(host)s, "SqGetItemNoCheck", handle, index).raised) return {};
-    auto array = array_at(handle);
-    if (!array) return {};
-    %(otype)s out{};
-    hand_out_%(eid)s(array->items().at(static_cast<std::size_t>(index)), &out);
-    return out;
-}
+%(nocheck)s
 std::int32_t array_%(eid)s_SqSetItem(void* handle, std::int32_t index, %(ep)s element) noexcept {
     if (enter(%(host)s, "SqSetItem", handle, index, %(elog)s).raised) return -1;
     auto array = array_at(handle);
@@ -232,6 +228,22 @@ std::int32_t array_%(eid)s_SqContains(void* handle, %(ep)s element) noexcept {
 
 """
 
+# Reading an element without the bounds check: returned, or filled into a
+# record the caller gives.
+_NOCHECK_RETURNED = """%(otype)s array_%(eid)s_SqGetItemNoCheck(void* handle, std::int32_t index) noexcept {
+    if (enter(%(host)s, "SqGetItemNoCheck", handle, index).raised) return {};
+    auto array = array_at(handle);
+    if (!array) return {};
+    %(otype)s out{};
+    hand_out_%(eid)s(array->items().at(static_cast<std::size_t>(index)), &out);
+    return out;
+}"""
+_NOCHECK_FILLED = """void array_%(eid)s_SqGetItemNoCheck(void* handle, std::int32_t index, %(otype)s* out) noexcept {
+    if (enter(%(host)s, "SqGetItemNoCheck", handle, index, Opaque{out}).raised) return;
+    if (auto array = array_at(handle)) hand_out_%(eid)s(array->items().at(static_cast<std::size_t>(index)), out);
+}"""
+
+
 # Sorting elements that have an order (`%s`: whether `a` comes before `b`).
 _ORDERED_SORT = """    std::stable_sort(items.begin(), items.end(), [&](const Value& a, const Value& b) {
         // Null sorts first, as the managed comparer has it.
@@ -265,9 +277,60 @@ def instantiations(module: Module) -> tuple:
         for piece, _, _, hosts in SEQUENCE_TYPES:
             if g.has(piece) and hosts:
                 sequence(module, g, hosts, text, members)
+    readers = array_readers(module)
+    if readers:
+        text.append(readers)
     if text:
         text.append(sequence_maker(module))
     return "\n".join(text), members
+
+
+def readable_elements(module: Module) -> dict:
+    """{element: element identifier} of the array arguments the stand-in reads
+    through the item readers, as the managed side reads a Python list or
+    sequence passed for an array."""
+    return {element: kinds.element_id(module, element) for element, kind in module.item_readers
+            if reader_forms(module, element, kind) is not None}
+
+
+def array_readers(module: Module) -> str:
+    """`read_array_arg_<id>`: an array argument as a value of the object
+    model: a null array, the managed array named by a handle, or a new array
+    of the items of a Python list or sequence."""
+    heads, bodies = [], []
+    for element, kind in module.item_readers:
+        forms = reader_forms(module, element, kind)
+        if forms is None:
+            continue
+        record, take = forms
+        eid = kinds.element_id(module, element)
+        heads.append("bool read_array_arg_%s(const VariantArg* arg, Value* out);" % eid)
+        bodies.append("""bool take_item_%(eid)s(%(record)s const& record, Value* out) {
+    %(take)s
+}
+
+// False with the reader's Python error pending or a managed exception raised.
+bool read_array_arg_%(eid)s(const VariantArg* arg, Value* out) {
+    if (arg == nullptr || (arg->kind == 0 && arg->value == nullptr)) {
+        *out = Value{ObjectRef{}};
+        return true;
+    }
+    if (arg->kind == 0) {
+        ObjectRef array = live(arg->value);
+        if (!array) return false;
+        *out = Value{array};
+        return true;
+    }
+    std::vector<Value> items;
+    if (!read_python_items<%(record)s>(arg, %(ls)d, %(ss)d, &take_item_%(eid)s, &items)) return false;
+    *out = Value{ObjectRef{std::make_shared<ArrayObject>(array_type_of("%(full)s"), std::move(items))}};
+    return true;
+}""" % dict(eid=eid, record=record, take=take, ls=reader_slot(module, element, "list"),
+            ss=reader_slot(module, element, "seq"), full=element_name(module, element)))
+    if not heads:
+        return ""
+    return ("// ---- array arguments read item by item ------------------------------------------\n\n"
+            + "\n".join(heads) + "\n\n" + "\n\n".join(bodies) + "\n")
 
 
 def _array(module: Module, element: str, eid: str, text: list, members: list) -> None:
@@ -283,10 +346,13 @@ def _array(module: Module, element: str, eid: str, text: list, members: list) ->
         return
     e = element_forms(module, element)
     ep = e["param"]
-    text.append((_ARRAY_MEMBERS + _ENUMERATION) % dict(
+    el = elements.element(module, element)
+    values = dict(eid=eid, host=host, otype=e["otype"])
+    nocheck = (_NOCHECK_FILLED if el is not None and el.nocheck_out else _NOCHECK_RETURNED) % values
+    text.append((_ARRAY_MEMBERS + _ENUMERATION) % dict(nocheck=nocheck,
         eid=eid, host=host, value=e["value"], out=e["out"], ep=ep, otype=e["otype"],
         sort=(_ORDERED_SORT % e["less"]) if e["less"] else _UNORDERED_SORT,
-        elog="element" if ep == "std::int32_t" else "Opaque{element}",
+        elog="element" if ep in ("std::int32_t", "float") else "Opaque{element}",
         full=full, enumerable=managed_type(eid, "Enumerable"), enumerator=managed_type(eid, "Enumerator")))
     for name, _, _ in ARRAY_DELEGATES:
         if not name.startswith("btp_"):
@@ -349,6 +415,7 @@ def sequence_maker(module: Module) -> str:
             implementers.append('        {"%s", &type_%s},' % (t.managed_name, sid(module, impl)))
     enums = "\n".join('        "%s.%s",' % (e.namespace, e.name) for e in module.enums)
     streams = any(g.element == "stream" for g in module.generic_elements())
+    records = _record_elements(module)
     stream_code = """    if (element == "System.IO.Stream" || element == "System.IO.MemoryStream") {
         std::uint8_t byte = static_cast<std::uint8_t>(index);
         *out = Value{tovrin_standin::interop::make_memory_stream(&byte, 1, {})};
@@ -390,11 +457,43 @@ bool sequence_element(const std::string& element, std::size_t index, Value* out)
         *out = Value{make_object(it->second())};
         return true;
     }
-%(streams)s    return false;
+%(streams)s%(records)s    return false;
 }
 
 const SequenceMaker sequence_maker{&sequence_type_named, &sequence_element};
 const bool sequence_maker_registered = (register_sequence_maker(&sequence_maker), true);
 
 }  // namespace
-""" % dict(types=types, implementers="\n".join(implementers), enums=enums, streams=stream_code)
+""" % dict(types=types, implementers="\n".join(implementers), enums=enums, streams=stream_code, records=records)
+
+
+# Element `i` of a test collection of records: distinct values per position.
+_RECORD_FILLS = {
+    "Color": "unsigned char v[8] = {255, i, 2, 3, 0, 0, 0, 0};",
+    "Point": "std::int32_t v[2] = {i, i + 1};",
+    "Size": "std::int32_t v[2] = {i, i + 1};",
+    "Rectangle": "std::int32_t v[4] = {i, i + 1, i + 2, i + 3};",
+    "PointF": "double v[2] = {i + 0.5, i + 1.5};",
+    "SizeF": "double v[2] = {i + 0.5, i + 1.5};",
+    "RectangleF": "double v[4] = {i + 0.5, i + 1.5, i + 2.5, i + 3.5};",
+    "UUID": "unsigned char v[16] = {i, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};",
+    "bytes": "unsigned char v[3] = {i, static_cast<unsigned char>(i + 1), static_cast<unsigned char>(i + 2)};",
+}
+
+
+def _record_elements(module: Module) -> str:
+    """Test collections of the elements the stand-in keeps as record bytes."""
+    out = []
+    for g in module.generic_elements():
+        el = elements.element(module, g.element)
+        if not g.has("array") or el is None or el.kind not in (elements.VALUE, elements.GUID, elements.BYTES):
+            continue
+        narrow = "unsigned char" in _RECORD_FILLS[g.element].split("=")[0]
+        out.append("""    if (element == "%s") {
+        const auto i = static_cast<%s>(index);
+        %s
+        *out = Value{record_text(v, sizeof v)};
+        return true;
+    }
+""" % (element_name(module, g.element), "unsigned char" if narrow else "std::int32_t", _RECORD_FILLS[g.element]))
+    return "".join(out)

@@ -39,7 +39,7 @@ def validate(module: Module) -> None:
     for element, kind in module.item_readers + module.iterator_readers:
         if kinds.element_id(module, element) is None:
             errors.append("%s: item reader of '%s', which has no array" % (module.package, element))
-        if not kinds.is_known(module, kind, result=False) or kind.endswith("[]"):
+        if not kinds.is_known(module, kind, result=False):
             errors.append("%s: item reader of '%s': unknown argument kind '%s'" % (module.package, element, kind))
     for t in module.types:
         where = "%s: %s" % (t.source, t.name)

@@ -454,15 +454,17 @@ def test_a_missing_static_member_fails_only_the_reads(isolated):
 # ---- the generic module ------------------------------------------------------------------
 
 generic = canvix._wrpgen._generic
-ELEMENTS = [eid for _, eid in MODEL.arrays]
+# The elements with an array type; the others only have an argument converter.
+TYPED = [(g.element, g.eid) for g in MODEL.generic_elements() if g.has("array")]
+ELEMENTS = [eid for _, eid in TYPED]
 # (attribute, the managed type its host stands for, base, interface marks), in module order.
 GENERIC_TYPES = (
     [("_ArrayWrapper_" + eid, "%s[]" % dict(MODEL.array_elements).get(e, MODEL.find(e) and MODEL.find(e).managed_name),
-      "_ArrayWrapper", ("_IListWrapper", "_IColWrapper", "_IterableWrapper")) for e, eid in MODEL.arrays] +
+      "_ArrayWrapper", ("_IListWrapper", "_IColWrapper", "_IterableWrapper")) for e, eid in TYPED] +
     [("_IterWrapper_" + eid,
       "System.SZGenericArrayEnumerator`1[%s]" % dict(MODEL.array_elements).get(e, MODEL.find(e) and
                                                                              MODEL.find(e).managed_name),
-      None, ("_IDisposableWrapper", "_IterWrapper")) for e, eid in MODEL.arrays])
+      None, ("_IDisposableWrapper", "_IterWrapper")) for e, eid in TYPED])
 
 
 def test_the_generic_module_holds_its_types_in_order():

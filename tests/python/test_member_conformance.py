@@ -111,6 +111,17 @@ VALUE_STRUCTS = {"Color": lambda: canvix.Color(4, 1, 2, 3), "Point": lambda: can
                  "RectangleF": lambda: canvix.RectangleF(1.5, 2.5, 3.5, 4.5)}
 
 
+# What an array property set to an empty list reads back: an empty array
+# where the managed side reads the list's items, else no array.
+EMPTY_ARRAY = object()
+
+
+def same_value(value, readback):
+    if readback is EMPTY_ARRAY:
+        return value is None or list(value) == []
+    return value == readback
+
+
 def kind_of(word, kind, scope=""):
     model = MODELS[word]
     element = kinds.nullable_element(kind)
@@ -123,7 +134,7 @@ def kind_of(word, kind, scope=""):
     if model.find_enum(kind, scope):
         return Kind(7, "7", 7, "x")
     if kind.endswith("[]"):
-        return Kind([], "obj", None, 5)
+        return Kind([], "obj", EMPTY_ARRAY, 5)
     if kind in VALUE_STRUCTS and not model.find(kind, scope):
         value = VALUE_STRUCTS[kind]()
         return Kind(value, "ptr", value, "x")
@@ -196,7 +207,7 @@ def test_property(word, t, p):
         assert args.split(", ", 1)[1] == kind.token
     value = getattr(obj, p.py_name)
     if word not in HAND_WRITTEN:
-        assert value == kind.readback
+        assert same_value(value, kind.readback)
         if isinstance(kind.readback, int) and not isinstance(kind.readback, bool):
             assert type(value) is int  # enumerations come back as plain int
     with pytest.raises(TypeError):
@@ -229,7 +240,7 @@ def test_static_property(word, t, p):
     if kind.token is not None:
         assert args == kind.token
     if word not in HAND_WRITTEN and kind.readback is not None:
-        assert getattr(cls, p.py_name) == kind.readback
+        assert same_value(getattr(cls, p.py_name), kind.readback)
     fresh_log()
     with pytest.raises(TypeError):
         setter(kind.wrong)

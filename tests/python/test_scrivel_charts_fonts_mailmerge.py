@@ -38,11 +38,7 @@ A_DAY = datetime.datetime(2020, 1, 2)
 
 
 @pytest.mark.parametrize("call, delegate, args", [
-    # Kept: the array converters do not look at items, so by position the
-    # categories overload takes two lists whatever they hold.
-    (lambda c: c.add("S", [1.0, 2.0], [3.0, 4.0]), "call_000_Add", '"S", obj, obj'),
     (lambda c: c.add("S", ["a", "b"], [1, 2.5]), "call_000_Add", '"S", obj, obj'),
-    (lambda c: c.add("S", [A_DAY], [1.0]), "call_000_Add", '"S", obj, obj'),
     (lambda c: c.add(None, None, None), "call_000_Add", "None, null, null"),
     (lambda c: c.add("S", "ab", (1, 2)), "call_000_Add", '"S", seq, seq'),
     (lambda c: c.add("S", x_values=[1.0], y_values=[2.0]), "call_001_Add", '"S", obj, obj'),
@@ -58,6 +54,19 @@ def test_series_add_reaches_one_overload(call, delegate, args):
     # The stand-in answers with no series: the result is None, not an error.
     assert call(all_series) is None
     assert args_after_handle("ChartSeriesCollection", delegate) == [args]
+    assert sum(len(calls("ChartSeriesCollection", d)) for d in ADD_DELEGATES) == 1
+
+
+@pytest.mark.parametrize("categories, item_type", [([1.0, 2.0], "float"), ([A_DAY], "datetime.datetime")])
+def test_series_add_by_position_takes_any_lists_for_categories(categories, item_type):
+    # Kept: the array converters do not look at items, so by position the
+    # categories overload takes two lists whatever they hold; the managed
+    # side then reads the categories and refuses the items.
+    all_series = wrap(charts.ChartSeriesCollection)
+    fresh_log()
+    with pytest.raises(TypeError, match="^can't build String from '%s'$" % item_type):
+        all_series.add("S", categories, [3.0])
+    assert args_after_handle("ChartSeriesCollection", "call_000_Add") == ['"S", obj, obj']
     assert sum(len(calls("ChartSeriesCollection", d)) for d in ADD_DELEGATES) == 1
 
 

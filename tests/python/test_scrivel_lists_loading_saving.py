@@ -767,15 +767,20 @@ def test_page_set_tries_a_page_then_pages_then_ranges():
             (([],), {}, "ctor_001_PageSet", "obj"),
             ((), {"pages": [1]}, "ctor_001_PageSet", "obj"),
             ((array,), {}, "ctor_001_PageSet", handle(array)),
-            # A list given by position is taken for page indices, whatever it holds.
-            (([page_range],), {}, "ctor_001_PageSet", "obj"),
             ((), {"ranges": [page_range]}, "ctor_002_PageSet", "obj"),
             ((), {"ranges": (page_range,)}, "ctor_002_PageSet", "seq"),
-            (("13",), {}, "ctor_001_PageSet", "seq"),           # a str is a sized sequence
             ((None,), {}, "ctor_001_PageSet", "null")):
         fresh_log()
         assert type(saving.PageSet(*args, **kwargs)) is saving.PageSet
         assert only_ctor_called(delegate) and calls(saving.PageSet, delegate) == [received], (args, kwargs)
+    # A list given by position is taken for page indices, whatever it holds (a
+    # str is a sized sequence); the managed side then reads the items and
+    # refuses what is no page index.
+    for value, received, item_type in (([page_range], "obj", "tovrin.scrivel.saving.PageRange"), ("13", "seq", "str")):
+        fresh_log()
+        with pytest.raises(TypeError, match="^%s$" % int32_text(item_type)):
+            saving.PageSet(value)
+        assert only_ctor_called("ctor_001_PageSet") and calls(saving.PageSet, "ctor_001_PageSet") == [received]
     for args, check in (
             (({},), lambda e: e == [int32_text("dict")] + ["can't build Array value from 'dict'"] * 2),
             ((set(),), lambda e: e == [int32_text("set")] + ["can't build Array value from 'set'"] * 2),
