@@ -74,6 +74,17 @@ def _item_body(module: Module, t: TypeDef, name: str, params: list) -> str:
     lines = ["    ObjectRef o = live(a0);", "    auto* items = dynamic_cast<ItemsObject*>(o.get());",
              "    if (!items || a1 < 0 || static_cast<std::size_t>(a1) >= items->items().size()) return 2;",
              "    Value& item = items->items()[static_cast<std::size_t>(a1)];"]
+    if name == "btp_SqGetItemNoCheck":
+        # No status: a position outside the items is a managed exception.
+        lines[2] = ("    if (!items || a1 < 0 || static_cast<std::size_t>(a1) >= items->items().size()) {\n"
+                    "        raise_managed(\"System.ArgumentOutOfRangeException\", \"Index was out of range.\");\n"
+                    "        return nullptr;\n    }")
+        if t.item == "str":
+            lines.append("    return build_str(std::get_if<std::u16string>(&item) ? *std::get_if<std::u16string>(&item)"
+                         " : std::u16string());")
+        else:
+            lines.append("    auto* v = std::get_if<ObjectRef>(&item);\n    return v && *v ? new_handle(*v) : nullptr;")
+        return "\n".join(lines)
     out = params[2]
     if name == "btp_SqSetItem":
         value = {"const StringArg*": "to_utf16(a2)", "void*": "object_of(a2)", "std::int32_t": "static_cast<std::int64_t>(a2)"
@@ -95,7 +106,7 @@ def _item_body(module: Module, t: TypeDef, name: str, params: list) -> str:
 
 def _default_body(module: Module, t: TypeDef, name: str, ret: str, params: list) -> str:
     role = _member_kinds(t).get(name)
-    if name in ("btp_SqGetItem", "btp_SqSetItem"):
+    if name in ("btp_SqGetItem", "btp_SqGetItemNoCheck", "btp_SqSetItem"):
         return _item_body(module, t, name, params)
     if name.startswith("ctor_"):
         return "    return new_handle(make_object(type_%s()));" % sid(module, t)

@@ -52,7 +52,7 @@ def host_header(module: Module, t: TypeDef) -> str:
     cls = "PyHost_cs_%s_%s" % (t.host, t.name)
     wrapper = module.wrapper_type_name(t)
     body = host_class(cls, wrapper, all_signatures(module, t),
-                      {"btp_SqGetItem": "sq_item", "btp_SqSetItem": "sq_ssitem"})
+                      {"btp_SqGetItem": "sq_item", "btp_SqGetItemNoCheck": "sq_item_nocheck", "btp_SqSetItem": "sq_ssitem"})
     return (HEADER % t.source + """#pragma once
 
 #include <Python.h>

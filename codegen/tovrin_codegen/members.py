@@ -336,4 +336,25 @@ def item_fns(module: Module, t: TypeDef) -> str:
     text += ("PySequenceMethods wrpPy_tysd_%s = {\n    nullptr, nullptr, nullptr, wrpPy_bltp_sq_item, nullptr, %s,\n"
              "    nullptr, nullptr, nullptr, nullptr,\n};\n"
              % (t.name, "wrpPy_bltp_sq_ssitem" if t.item_set else "nullptr"))
+    if t.collection:
+        text += _collection_subscript(module, t, kind, member)
     return text
+
+
+def _collection_subscript(module: Module, t: TypeDef, kind: str, member: str) -> str:
+    """A read-only collection's subscription: one item, or a slice as a list
+    read item by item; its length is the interop collection's."""
+    if kind == "str":
+        read = ("    PyObject* item = host()->sq_item_nocheck(handle_of(self), index);\n"
+                "    if (PyErr_Occurred()) {\n        Py_XDECREF(item);\n        return nullptr;\n    }\n"
+                "    return item;")
+    else:
+        convert = kinds.resolve_result(module, kind).convert.format(r="item")
+        read = ("    void* item = host()->sq_item_nocheck(handle_of(self), index);\n"
+                "    if (PyErr_Occurred()) {\n        pyg_release_handle(item);\n        return nullptr;\n    }\n"
+                "    return %s;" % convert)
+    return ("PyObject* wrpPy_bltp_sq_item_nocheck(PyObject* self, int32_t index) noexcept {\n%s\n}\n"
+            "PyObject* wrpPy_bltp_mp_subscript_sizable(PyObject* self, PyObject* key) noexcept {\n"
+            "    return fn_item_subscript(self, key, &wrpPy_bltp_sq_item, &wrpPy_bltp_sq_item_nocheck);\n}\n"
+            "PyMappingMethods wrpPy_tygd_%s = {wrpPye_bltp_icol_sq_length, wrpPy_bltp_mp_subscript_sizable, nullptr};\n"
+            % (read, t.name))

@@ -129,6 +129,11 @@ class TypeDef:
     # can be assigned ("btp_SqSetItem").
     item: Optional[str] = None
     item_set: bool = False
+    # A read-only collection of the interop collection kind: its method table
+    # and properties also hold that kind's `contains`, `count`, `copy` and
+    # `length`, and subscription reads slices item by item through
+    # "btp_SqGetItemNoCheck".
+    collection: bool = False
     # The type shows `__enter__`/`__exit__` of the interop disposable.
     context_manager: bool = False
     # Interfaces whose methods the type shows as its own, in table order.
@@ -173,6 +178,8 @@ class TypeDef:
                     names.append(p.setter)
         if self.item:
             names.append("btp_SqGetItem")
+            if self.collection:
+                names.append("btp_SqGetItemNoCheck")
             if self.item_set:
                 names.append("btp_SqSetItem")
         return names + list(self.cast_delegates)
@@ -197,7 +204,17 @@ class TypeDef:
         get_type = 0 if any(m.py_name == "get_type" for m in self.methods) else 1
         setters = sum(1 for p in self.static_properties if p.writable)
         enter_exit = 2 if self.context_manager else 0
-        return len(self.table_methods()) + get_type + setters + casts + enter_exit + lent
+        collection = len(COLLECTION_METHODS) if self.collection else 0
+        return len(self.table_methods()) + get_type + setters + casts + enter_exit + lent + collection
+
+
+# What a `collection` type shows of the interop collection kind: its methods
+# (Python name, runtime function, flags), first in the method table, and its
+# property.
+COLLECTION_METHODS = (("contains", "wrpPye_bltp_icol_contains", "METH_O"),
+                      ("count", "wrpPye_bltp_icol_count", "METH_O"),
+                      ("copy", "wrpPye_bltp_icol_copy", "METH_NOARGS"))
+COLLECTION_LENGTH = ("length", "wrpPye_bltp_icol_length")
 
 
 # The pieces a generic element may have: its enumerable and enumerator
@@ -462,7 +479,7 @@ def _constructors(lines: list, where: str) -> tuple[Constructor, ...]:
 _TYPE_KEYS = {"name", "host", "wrapper", "kind", "base", "converter", "cast_source", "capsule",
               "constructors", "methods", "properties", "static_properties", "depends", "expect",
               "interfaces", "nested_in", "interop_base", "iterable", "validity", "item", "item_set",
-              "context_manager", "lends"}
+              "context_manager", "lends", "collection"}
 
 
 def _type(raw: dict, namespace: str, source: str, submodule: str = "") -> TypeDef:
@@ -488,7 +505,8 @@ def _type(raw: dict, namespace: str, source: str, submodule: str = "") -> TypeDe
         iterable=str(raw["iterable"]) if raw.get("iterable") is not None else None,
         validity=tuple(raw["validity"]) if raw.get("validity") is not None else None,
         item=str(raw["item"]) if raw.get("item") is not None else None, item_set=bool(raw.get("item_set", False)),
-        context_manager=bool(raw.get("context_manager", False)), lends=tuple(raw.get("lends", []) or []))
+        context_manager=bool(raw.get("context_manager", False)), lends=tuple(raw.get("lends", []) or []),
+        collection=bool(raw.get("collection", False)))
 
 
 _ENUM_KEYS = {"name", "host", "wrapper", "underlying", "members", "first_value"}

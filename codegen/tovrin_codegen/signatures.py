@@ -91,6 +91,9 @@ def all_signatures(module: Module, t: TypeDef, side="module"):
                                                          (Param("value", p.kind),), None, side))
     if t.item:
         sigs.append(("btp_SqGetItem", "int32_t", ["void*", "int32_t", item_out(module, t.item, side)]))
+        if t.collection:
+            # The item itself as the result: a new str, or a handle.
+            sigs.append(("btp_SqGetItemNoCheck", item_out(module, t.item, side)[:-1], ["void*", "int32_t"]))
         if t.item_set:
             k = kinds.resolve_arg(module, t.item)
             sigs.append(("btp_SqSetItem", "int32_t", ["void*", "int32_t", k.c_param if side == "module" else k.standin]))

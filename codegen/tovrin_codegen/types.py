@@ -9,7 +9,7 @@ import re
 from .generics import has_iteration
 from .members import (ctor_fns, exported_overload_fns, item_fns, lent_fn_name, lent_fns, method_fn,
                       method_fn_name, property_fns)
-from .model import Method, Module, TypeDef
+from .model import COLLECTION_LENGTH, COLLECTION_METHODS, Method, Module, TypeDef
 from .names import HEADER, INTEROP_KINDS, decl_header, full_python_name, sym, type_record
 
 
@@ -201,6 +201,8 @@ def type_source(module: Module, t: TypeDef) -> str:
     if t.context_manager:
         entries.append('    {"__enter__", wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},')
         entries.append('    {"__exit__", wrpPye_bltp_idisposable_exit, METH_VARARGS, nullptr},')
+    if t.collection:
+        entries += ['    {"%s", %s, %s, nullptr},' % row for row in COLLECTION_METHODS]
     for m in t.table_methods():
         name = method_fn_name(m)
         entries.append('    {"%s", %s, %s, nullptr},' % (m.py_name, _fn_cast(name, m), _flags(m)))
@@ -220,8 +222,8 @@ def type_source(module: Module, t: TypeDef) -> str:
         entries.append('    {"_%s", %s%s, %s, nullptr},' % (cast, b, cast, flags))
     parts.append("PyMethodDef wrpPy_tymd_%s[] = {\n%s\n    {nullptr, nullptr, 0, nullptr},\n};\n\n"
                  % (t.name, "\n".join(entries)))
-    if t.properties:
-        rows = []
+    if t.properties or t.collection:
+        rows = ['    {const_cast<char*>("%s"), %s, nullptr, nullptr, nullptr},' % COLLECTION_LENGTH] if t.collection else []
         for p in t.properties:
             setter = "wrpPy_pafn_000_set_%s" % p.py_name if p.writable else "nullptr"
             rows.append('    {const_cast<char*>("%s"), wrpPy_pafn_000_get_%s, %s, nullptr, nullptr},'
@@ -271,8 +273,9 @@ def type_source(module: Module, t: TypeDef) -> str:
 }  // namespace gen
 }  // namespace tovrin
 """ % dict(fill=sym(t, "wrpPy_tyfl"), tyds=sym(t, "wrpPy_tyds"), obj=obj, name=t.name,
-           getset=("wrpPy_typd_%s" % t.name) if t.properties else "nullptr", base=base,
+           getset=("wrpPy_typd_%s" % t.name) if t.properties or t.collection else "nullptr", base=base,
            iter=iteration_slot(module, t),
-           seq=("\n    type.tp_as_sequence = &wrpPy_tysd_%s;" % t.name) if t.item else "",
+           seq=(("\n    type.tp_as_sequence = &wrpPy_tysd_%s;" % t.name) if t.item else "") +
+               (("\n    type.tp_as_mapping = &wrpPy_tygd_%s;" % t.name) if t.collection else ""),
            init="wrpPy_tybm_tp_init" if t.constructors else "wrapClrObject_tp_init_fault"))
     return guard_entry_points(t, "".join(parts))

@@ -64,6 +64,8 @@ def validate(module: Module) -> None:
             errors.append("%s: unknown item kind '%s'" % (where, t.item))
         if t.item_set and not t.item:
             errors.append("%s: item_set without item" % where)
+        if t.collection and (not t.item or t.item_set):
+            errors.append("%s: a collection reads items and assigns none" % where)
         for m in t.methods:
             for o in m.overloads:
                 if o.inherited_from and not _inherits(module, t, o):
@@ -105,7 +107,7 @@ def validate(module: Module) -> None:
         lent = sum(len(module.find(name, t.submodule).table_methods()) for name in t.lends
                    if module.find(name, t.submodule) is not None)
         counts = {"delegates": len(t.delegates()), "method_table": t.method_table_size(lent),
-                  "properties": len(t.properties)}
+                  "properties": len(t.properties) + (1 if t.collection else 0)}
         for key, want in t.expect.items():
             if key not in counts:
                 errors.append("%s: unknown count '%s'" % (where, key))

@@ -54,14 +54,20 @@ def isolated():
 
 
 @pytest.fixture
-def no_leaked_handles():
+def no_leaked_handles(request):
     """The test leaves as many managed objects alive as it found (the call log is switched off
-    before the count). A module takes it with `pytestmark = pytest.mark.usefixtures("no_leaked_handles")`."""
-    gc.collect()
+    before the count). A module takes it with `pytestmark = pytest.mark.usefixtures("no_leaked_handles")`.
+    A table of many cases that make no reference cycles is marked `no_cycles`: reference
+    counting alone frees what they make, and a full collection per case would cost more than
+    the cases themselves."""
+    collect = request.node.get_closest_marker("no_cycles") is None
+    if collect:
+        gc.collect()
     before = standin.live_handles()
     yield
     standin.log(False)
-    gc.collect()
+    if collect:
+        gc.collect()
     assert standin.live_handles() == before
 
 
@@ -80,3 +86,7 @@ def no_managed_handle_left():
     import gc
     gc.collect()
     assert standin.live_handles() == 0
+
+
+def pytest_configure(config):
+    config.addinivalue_line("markers", "no_cycles: the test makes no reference cycles (see no_leaked_handles)")

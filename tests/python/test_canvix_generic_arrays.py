@@ -18,7 +18,6 @@ from sequence_operations import OPERATIONS, check_operation
 ASSEMBLY = "WrpInterop.Tovrin.Canvix"
 G = canvix._wrpgen._generic
 
-pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
 # name: (managed element, identifier, whether the managed side can order the items)
 KINDS = {
@@ -38,6 +37,9 @@ KINDS = {
 }
 
 
+pytestmark = pytest.mark.usefixtures("no_leaked_handles")
+
+
 def make(kind, count=6):
     element, eid, _ = KINDS[kind]
     return p.wrap(getattr(G, "_ArrayWrapper_" + eid), standin.new_sequence(element + "[]", element, count))
@@ -45,6 +47,7 @@ def make(kind, count=6):
 
 @pytest.mark.parametrize("kind", KINDS)
 @pytest.mark.parametrize("name", OPERATIONS)
+@pytest.mark.no_cycles
 def test_operation_agrees_with_a_python_list(kind, name):
     check_operation(name, make(kind), make(kind, 3), "array", KINDS[kind][2])
 

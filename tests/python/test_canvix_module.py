@@ -211,7 +211,7 @@ def test_every_registered_class(t):
 
 
 @pytest.mark.parametrize("t", [t for t in MODEL.types if not t.constructors][:1] +
-                         [MODEL.find("Brushes"), MODEL.find("Margins")], ids=lambda t: t.name)
+                         [MODEL.find("Brushes")], ids=lambda t: t.name)
 def test_a_class_without_constructors_refuses_calls(t):
     with pytest.raises(TypeError, match="type has no available constructor"):
         python_type(t)()
@@ -306,6 +306,8 @@ def test_every_static_field_reads_an_object_of_its_type(t):
     cls = python_type(t)
     before = standin.live_handles()
     for p in t.static_properties:
+        if p.kind.endswith("[]"):
+            continue  # arrays: the member tests
         value = getattr(cls, p.py_name)
         expected, managed = field_type(p.kind)
         # The declared type itself, never a subclass; every read makes a new object.

@@ -19,7 +19,6 @@ ASSEMBLY = "WrpInterop.Tovrin.Scrivel"
 SIAPI = "Tovrin.WrpGen.Generic.SiApi"
 G = scrivel._wrpgen._generic
 
-pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
 # name: (managed type, element type, Python type, identifier, whether the managed side can order the items)
 KINDS = {
@@ -32,6 +31,9 @@ KINDS = {
                               "System.IO.MemoryStream", G._IReadOnlyListWrapper_D28651D3, "D28651D3", False),
 }
 SIZE = 6
+
+
+pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
 
 def make(kind, count=SIZE):
@@ -54,6 +56,7 @@ def members_called():
 
 @pytest.mark.parametrize("kind", KINDS)
 @pytest.mark.parametrize("name", OPERATIONS)
+@pytest.mark.no_cycles
 def test_operation_agrees_with_a_python_list(kind, name):
     check_operation(name, make(kind), make(kind, 3), family(kind), KINDS[kind][4])
 
