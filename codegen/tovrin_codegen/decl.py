@@ -68,7 +68,8 @@ inline PyObject* Py_NewRef_None() {
         lines.append("bool %s(std::string& message);" % sym(t, "wrpPy_is_not_valid"))
         lines.append("int %s(PyObject* object, %s* target) noexcept;" % (sym(t, "wrpPy_conv_py_to_clr"),
                                                                           converter_target(t)))
-        lines.append("PyObject* %s(void* handle) noexcept;" % sym(t, "wrpPy_conv_clr_to_py"))
+        lines.append("PyObject* %s(%s) noexcept;" % (sym(t, "wrpPy_conv_clr_to_py"),
+                                                    "PyObjectOutArg* arg" if t.kind == "interface" else "void* handle"))
         if t.capsule and module.capsule_slots == 3:
             lines.append("int %s(PyObject* object, void** handle) noexcept;" % sym(t, "wrpPy_tran_py_to_clr"))
         for m in exported_groups(module, t):

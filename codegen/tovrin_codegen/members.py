@@ -135,10 +135,81 @@ def _call_and_convert(module: Module, t: TypeDef, o_delegate: str, instance: boo
     return lines
 
 
+def _pinned_body(module: Module, t: TypeDef, o: Overload) -> list[str]:
+    """The path-data form: by-reference arrays and byte arrays go in as item 0
+    of their lists and come back as a new array wrapper and a ready byte
+    array; the managed side may leave a pinned handle in the call's slot,
+    which belongs to this call alone and is released on every path."""
+    lines = ["    static const char* keywords[] = {%s};" % ("".join('"%s", ' % p.name for p in o.params) + "nullptr")]
+    parse_args, passing, outs, objects, releases, pushes = [], [], [], [], [], []
+    for i, p in enumerate(o.params):
+        k = kinds.resolve_arg(module, p.kind)
+        if p.by_ref:
+            lines.append("    %s a%d_in%s;" % (k.target, i, "{}" if k.target == "VariantArg" else ""))
+            lines.append("    PyParamByRef a%d(%s, &a%d_in);" % (i, _conv_ref(k.converter), i))
+            parse_args.append("%s, &a%d" % (_conv_ref("fn_conv_py_parbyref_to_clr_parbyref"), i))
+        else:
+            init = k.init.replace("{{}}", "{}")
+            lines.append("    %s a%d%s;" % (k.target, i, (" = " + init) if init not in ("", "{}") else ""))
+            parse_args.append("%s, &a%d" % (_conv_ref(k.converter), i))
+        if p.by_ref and p.kind.endswith("[]"):
+            outs.append("    void* a%d_out = nullptr;" % i)
+            passing += ["&a%d_in" % i, "&a%d_out" % i]
+            releases.append("pyg_release_handle(a%d_out);" % i)
+            pushes.append((i, kinds.resolve_result(module, p.kind).convert.format(r="a%d_out" % i)))
+        elif p.by_ref:
+            outs.append("    PyObject* a%d_out = nullptr;" % i)
+            passing.append("a%d_in.get_info()" % i)
+            objects.append("&a%d_out" % i)
+            releases.append("Py_XDECREF(a%d_out);" % i)
+            pushes.append((i, "a%d_out != nullptr ? a%d_out : Py_NewRef_None()" % (i, i)))
+        else:
+            passing.append(k.passing.format(t="a%d" % i))
+    lines.append('    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "%s:%s", const_cast<char**>(keywords)%s)) return nullptr;'
+                 % ("O&" * len(o.params), o.py_name, "".join(", " + a for a in parse_args)))
+    lines.append("    *parsed = true;")
+    lines += outs
+    lines.append("    void* pinned = nullptr;")
+    args = ([] if o.static else ["handle_of(self)"]) + passing + objects + ["&pinned"]
+    lines.append("    int32_t r = host()->%s(%s);" % (o.delegate, ", ".join(args)))
+    lines.append("    pyg_release_handle(pinned);")
+    lines.append("    if (PyErr_Occurred()) {\n        %s\n        return nullptr;\n    }" % "\n        ".join(releases))
+    # Every output is made before any list changes; the guard releases what
+    # no list has taken when one step fails.
+    lines.append("    PyTrPyObjStack<%d> slots;" % (len(pushes) + 1))
+    for n, (i, value) in enumerate(pushes):
+        lines.append("    *slots[%d] = %s;" % (n, value))
+        if "a%d_out != nullptr ?" % i not in value:
+            # The wrapper could not be made (its handle is released with it):
+            # the outputs not yet in the guard are released here.
+            later = releases[n + 1:]
+            lines.append("    if (*slots[%d] == nullptr) {%s\n        return nullptr;\n    }"
+                         % (n, "".join("\n        " + r for r in later)))
+    lines.append("    *slots[%d] = PyLong_FromLong(r);" % len(pushes))
+    lines.append("    if (*slots[%d] == nullptr) return nullptr;" % len(pushes))
+    for n, (i, _) in enumerate(pushes):
+        lines.append("    if (fn_push_parbyref_outvalue(a%d.list, *slots[%d]) < 0) return nullptr;" % (i, n))
+        lines.append("    ++slots;")
+    lines.append("    PyObject* outcome = *slots[%d];" % len(pushes))
+    lines.append("    ++slots;")
+    lines.append("    return outcome;")
+    return lines
+
+
 def _overload_fn(module: Module, t: TypeDef, o: Overload) -> str:
+    if o.pinned:
+        return ("// %s\nPyObject* wrpPy_ovfn_%s(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) {\n"
+                "    (void)self;\n%s\n}\n" % (o.delegate, o.delegate, "\n".join(_pinned_body(module, t, o))))
     lines, passing = _parse(module, o.py_name, o.params)
     lines = [l.replace("{fail}", "return nullptr;") for l in lines]
     lines.append("    *parsed = true;")
+    if o.size_of:
+        names = [p.name for p in o.params]
+        size, buffer = names.index(o.size_of[0]), names.index(o.size_of[1])
+        # The managed side reads `size` bytes of the buffer: never more than it holds.
+        lines.append('    if (a%d > (a%d.get_info()->length < 0 ? 0 : a%d.get_info()->length)) {\n'
+                     '        PyErr_SetString(PyExc_ValueError, "%s is larger than %s");\n        return nullptr;\n    }'
+                     % (size, buffer, buffer, o.size_of[0], o.size_of[1]))
     byrefs = [i for i, p in enumerate(o.params) if p.by_ref]
     values = {i: kinds.resolve_result(module, p.kind) for i, p in enumerate(o.params)
               if p.by_ref and value_by_ref(module, p.kind)}

@@ -43,6 +43,13 @@ class Overload:
     # for: the group tries them, through the base's exported functions, after
     # its own. Such a line binds no delegate of its own.
     inherited_from: Optional[str] = None
+    # The path-data form: each by-reference array passes its value and an out
+    # handle, each by-reference byte array its bytes, with its out object
+    # after the plain arguments; a pinned-handle slot ends the arguments.
+    pinned: bool = False
+    # (size, buffer): the size argument may not exceed the length of the
+    # byte-array argument (None counts as empty); checked before the call.
+    size_of: Optional[tuple[str, str]] = None
 
     @property
     def delegate(self) -> str:
@@ -396,8 +403,9 @@ def _by_bare_name(named: list, scope: Optional[str]):
 # ---- the signature notation --------------------------------------------------
 
 _IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
-_METHOD = re.compile(r"^(?P<static>static\s+)?(?P<py>%s)\s*=\s*(?P<managed>%s)\s*\((?P<params>.*)\)\s*"
-                     r"(?:->\s*(?P<result>\S+))?$" % (_IDENT, _IDENT))
+_METHOD = re.compile(r"^(?P<static>static\s+)?(?P<pinned>pinned\s+)?(?P<py>%s)\s*=\s*(?P<managed>%s)\s*\((?P<params>.*)\)\s*"
+                     r"(?:->\s*(?P<result>\S+))?(?:\s+\[(?P<size>%s)\s*<=\s*(?P<buffer>%s)\])?$"
+                     % (_IDENT, _IDENT, _IDENT, _IDENT))
 _PROPERTY = re.compile(r"^(?P<py>%s)\s*=\s*(?P<managed>%s)\s*:\s*(?P<kind>\S+)(?P<rw>\s+rw)?$" % (_IDENT, _IDENT))
 _CTOR = re.compile(r"^\((?P<params>.*)\)$")
 _INHERITED = re.compile(r"^(?P<py>%s)\s*<-\s*(?P<base>[A-Za-z_][A-Za-z0-9_.]*)$" % _IDENT)
@@ -449,8 +457,17 @@ def _methods(lines: list, where: str) -> tuple[Method, ...]:
             order.append(key)
         elif order[-1] != key:
             raise ModelError("%s: the overloads of '%s' are not adjacent" % (where, m["py"]))
-        groups[key].append(Overload(m["py"], m["managed"], number, key[1],
-                                    _params(m["params"], "%s %s" % (where, m["py"])), m["result"]))
+        overload = Overload(m["py"], m["managed"], number, key[1], _params(m["params"], "%s %s" % (where, m["py"])),
+                            m["result"], pinned=bool(m["pinned"]),
+                            size_of=(m["size"], m["buffer"]) if m["size"] else None)
+        if overload.size_of:
+            kinds_of = {p.name: p.kind for p in overload.params}
+            if kinds_of.get(overload.size_of[0]) != "int" or kinds_of.get(overload.size_of[1]) != "bytes":
+                raise ModelError("%s: [size <= buffer] names an int and a bytes parameter" % where)
+        if overload.pinned and (overload.result != "int" or not any(
+                p.by_ref and (p.kind == "bytes" or p.kind.endswith("[]")) for p in overload.params)):
+            raise ModelError("%s: the pinned form returns int and passes arrays or bytes by reference" % where)
+        groups[key].append(overload)
     names = [py for py, _ in order]
     return tuple(Method(py, static, tuple(groups[(py, static)]), mixed=names.count(py) > 1)
                  for py, static in order)

@@ -35,6 +35,22 @@ def _arg_params(module: Module, params, side: str) -> list[str]:
     return out
 
 
+def pinned_params(module: Module, params, side: str) -> list[str]:
+    """The parameters of a pinned path-data delegate after the handle."""
+    module_side = side == "module"
+    out, objects = [], []
+    for p in params:
+        if p.by_ref and p.kind.endswith("[]"):
+            out += ["const VariantArg*", "void**"]
+        elif p.by_ref:  # bytes
+            out.append("const PyBytesArg*" if module_side else "const BytesArg*")
+            objects.append("PyObject**" if module_side else "PyObj*")
+        else:
+            k = kinds.resolve_arg(module, p.kind)
+            out.append(k.c_param if module_side else k.standin)
+    return out + objects + ["void**"]
+
+
 def delegate_signature(module: Module, t: TypeDef, name: str, instance: bool, params, result, side="module"):
     """(return type, [parameter types]) of one delegate."""
     handle = ["void*"] if instance else []
@@ -82,6 +98,10 @@ def all_signatures(module: Module, t: TypeDef, side="module"):
         sigs.append(("ctor_%03d_%s" % (c.number, t.name), "void*", _arg_params(module, c.params, side)))
     for m in t.methods:
         for o in m.own_overloads:
+            if o.pinned:
+                sigs.append((o.delegate, "int32_t",
+                             ([] if o.static else ["void*"]) + pinned_params(module, o.params, side)))
+                continue
             sigs.append((o.delegate,) + delegate_signature(module, t, o.delegate, not o.static, o.params,
                                                            o.result, side))
     for p in t.properties + t.static_properties:

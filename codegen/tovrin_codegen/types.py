@@ -15,9 +15,14 @@ from .names import HEADER, INTEROP_KINDS, decl_header, full_python_name, sym, ty
 
 def _cast_fns(module: Module, t: TypeDef) -> str:
     b = "wrpPy_blts_%s_%s_000_" % (t.host, t.name)
-    wrap = "&" + sym(t, "wrpPy_conv_clr_to_py")
+    # A cast result is an object of the declared type over the handle; an
+    # interface's result converter takes a record typed by the run-time type.
+    wrap = "&wrpPy_cast_item" if t.kind == "interface" else "&" + sym(t, "wrpPy_conv_clr_to_py")
     check = "    if (wrpPy_tybm_invalidate()) return nullptr;\n"
-    text = ("PyObject* %stype_of(PyObject*, PyObject*) noexcept {\n%s    void* out = nullptr;\n"
+    text = ("PyObject* wrpPy_cast_item(void* handle) noexcept {\n"
+            "    return fn_conv_clr_clsobj_to_py_clsobj(handle, &%s);\n}\n" % sym(t, "wrpPy_tyds")
+            if t.kind == "interface" else "")
+    text += ("PyObject* %stype_of(PyObject*, PyObject*) noexcept {\n%s    void* out = nullptr;\n"
             "    int32_t status = host()->btp_TypeOf(&out);\n    return pyg_type_of_result(status, out);\n}\n"
             % (b, check))
     text += "PyObject* %scast_from(PyObject*, PyObject*) noexcept { return pyg_unsuccessful_cast(); }\n" % b
@@ -82,8 +87,14 @@ def _converters(module: Module, t: TypeDef) -> str:
              "}  // namespace\n\n" % (sym(t, "wrpPy_tyds"), t.name))
     text += ("int %s(PyObject* object, %s* target) noexcept { return %s(object, target, conv_info); }\n"
              % (sym(t, "wrpPy_conv_py_to_clr"), target, fn))
-    text += ("PyObject* %s(void* handle) noexcept { return fn_conv_clr_clsobj_to_py_clsobj(handle, &%s); }\n"
-             % (sym(t, "wrpPy_conv_clr_to_py"), sym(t, "wrpPy_tyds")))
+    if t.kind == "interface":
+        # The wrapper registered for the object's run-time type when it lists
+        # the interface, else the interface itself.
+        text += ("PyObject* %s(PyObjectOutArg* arg) noexcept { return fn_conv_clr_ifcimpl_to_py_ifcimpl(arg, &%s); }\n"
+                 % (sym(t, "wrpPy_conv_clr_to_py"), sym(t, "wrpPy_tyds")))
+    else:
+        text += ("PyObject* %s(void* handle) noexcept { return fn_conv_clr_clsobj_to_py_clsobj(handle, &%s); }\n"
+                 % (sym(t, "wrpPy_conv_clr_to_py"), sym(t, "wrpPy_tyds")))
     if t.capsule and module.capsule_slots == 3:
         text += ('int %s(PyObject* object, void** handle) noexcept {\n'
                  '    return pyg_tran_strict(object, handle, &%s, "%s");\n}\n'

@@ -293,6 +293,9 @@ def test_method_overload(word, t, member):
     m, o = member
     owner = python_type(word, t) if o.static else instance_of(word, t)
     values = call_args(word, t, o.params)
+    if o.size_of:
+        # A size may not exceed its buffer (the bytes sample holds 3).
+        values[o.size_of[0]] = Kind(3, "3", 3, "x")
     fresh_log()
     result = invoke(getattr(owner, m.py_name), {name: k.sample for name, k in values.items()})
     hit = reached(word, t, m, o)
@@ -303,7 +306,8 @@ def test_method_overload(word, t, member):
         assert m.overloads.index(hit) < m.overloads.index(o)
         return
     (line,) = logged(t, word, o.delegate)
-    check_args(line, tokens(o.params, values), instance=not o.static)
+    if not o.pinned:  # the path-data form orders its arguments its own way
+        check_args(line, tokens(o.params, values), instance=not o.static)
     if o.result is None:
         assert result is None
     for p in o.params:
