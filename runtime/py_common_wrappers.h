@@ -123,11 +123,15 @@ struct PyInteropCasts {
         return wrpPye_type_result(status, out);
     }
 
-    template <int32_t (*Delegate)(const VariantArg*, void**)>
+    // `_cast_to` takes None (a null object) as the managed cast does;
+    // `_cast_as` takes only a wrapped object, so None gives no result.
+    template <int32_t (*Delegate)(const VariantArg*, void**), bool kNoneAccepted>
     static PyObject* cast(PyObject*, PyObject* object) noexcept {
         if (wrpPye_raise_host_state(Kind::state())) return nullptr;
         VariantArg arg{};
-        if (!fn_conv_py_obj_to_clr_gen_handle(object, &arg)) return wrpPye_cast_result(false, nullptr);
+        int converted = kNoneAccepted ? fn_conv_py_obj_to_clr_gen_handle(object, &arg)
+                                      : fn_conv_py_obj_to_clr_gen_not_null_handle(object, &arg);
+        if (!converted) return wrpPye_cast_result(false, nullptr);
         void* out = nullptr;
         int32_t status = Delegate(&arg, &out);
         return wrpPye_cast_outcome(status, out, Kind::type());
@@ -136,8 +140,12 @@ struct PyInteropCasts {
     static int32_t call_cast_to(const VariantArg* arg, void** out) { return Kind::host()->btp_CastTo(arg, out); }
     static int32_t call_cast_as(const VariantArg* arg, void** out) { return Kind::host()->btp_CastAs(arg, out); }
 
-    static PyObject* cast_to(PyObject* self, PyObject* object) noexcept { return cast<&call_cast_to>(self, object); }
-    static PyObject* cast_as(PyObject* self, PyObject* object) noexcept { return cast<&call_cast_as>(self, object); }
+    static PyObject* cast_to(PyObject* self, PyObject* object) noexcept {
+        return cast<&call_cast_to, true>(self, object);
+    }
+    static PyObject* cast_as(PyObject* self, PyObject* object) noexcept {
+        return cast<&call_cast_as, false>(self, object);
+    }
 
     // A managed object never converts into an interop wrapper from its side.
     static PyObject* cast_from(PyObject*, PyObject*) noexcept { return wrpPye_cast_result(false, nullptr); }
