@@ -88,13 +88,11 @@ int fn_conv_py_to_clr_class_uni_enum(PyObject* object, PyInterimArgBuilder* targ
     return assignable_handle(object, target->value_ptr(), info);
 }
 
-int fn_conv_py_to_clr_class_variant(PyObject* object, VariantArg* arg, const PyClassConvInfo& info) noexcept {
-    arg->kind = 0;
-    arg->value = nullptr;
-    if (object == Py_None) return 1;
-    if (own_instance(object, &arg->value, info)) return 1;
-    // A marked wrapper stands for the interface without asking the managed side.
-    if (fn_take_marked_instance(object, info.type, arg)) return 1;
+namespace {
+
+// Any other wrapper, of a class (kind 0) or a structure (kind 1), that the
+// managed side finds assignable.
+int assignable_variant(PyObject* object, VariantArg* arg, const PyClassConvInfo& info) {
     VariantArg candidate;
     if (!fn_conv_py_obj_to_clr_gen_not_null_handle(object, &candidate)) return cannot_build(info.name, object);
     if (info.invalidate()) return 0;
@@ -103,6 +101,29 @@ int fn_conv_py_to_clr_class_variant(PyObject* object, VariantArg* arg, const PyC
     if (!fn_low_byte(answer)) return cannot_build(info.name, object);
     *arg = candidate;
     return 1;
+}
+
+}  // namespace
+
+int fn_conv_py_to_clr_class_variant(PyObject* object, VariantArg* arg, const PyClassConvInfo& info) noexcept {
+    arg->kind = 0;
+    arg->value = nullptr;
+    if (object == Py_None) return 1;
+    if (own_instance(object, &arg->value, info)) return 1;
+    // A marked wrapper stands for the interface without asking the managed side.
+    if (fn_take_marked_instance(object, info.type, arg)) return 1;
+    return assignable_variant(object, arg, info);
+}
+
+int fn_conv_py_to_clr_struct_variant(PyObject* object, VariantArg* arg, const PyClassConvInfo& info) noexcept {
+    arg->kind = 0;
+    arg->value = nullptr;
+    if (Py_TYPE(object) == info.type) {
+        arg->kind = 1;
+        arg->value = reinterpret_cast<PyClrObject*>(object)->handle;
+        return 1;
+    }
+    return assignable_variant(object, arg, info);
 }
 
 int fn_tran_py_to_clr_class_strict(PyObject* object, void** handle, PyTypeObject* type, const char* name) noexcept {

@@ -32,6 +32,11 @@ int fn_conv_py_to_clr_class_uni_enum(PyObject* object, PyInterimArgBuilder* targ
 // None, the type or a subtype, or any class or structure wrapper the managed
 // side finds assignable: a VariantArg (the Object converter).
 int fn_conv_py_to_clr_class_variant(PyObject* object, VariantArg* arg, const PyClassConvInfo& info) noexcept;
+// A structure's converter: an object of exactly the structure's type gives
+// kind 1 and the handle of its boxed value, with no managed call; any other
+// wrapper the managed side finds assignable gives its own kind and handle;
+// anything else, None included, raises TypeError.
+int fn_conv_py_to_clr_struct_variant(PyObject* object, VariantArg* arg, const PyClassConvInfo& info) noexcept;
 // None, or exactly the type: its handle (the strict capsule converters).
 int fn_tran_py_to_clr_class_strict(PyObject* object, void** handle, PyTypeObject* type, const char* name) noexcept;
 

@@ -136,6 +136,9 @@ inline int pyg_conv_as_uni_enum(PyObject* object, PyInterimArgBuilder* target,
 inline int pyg_conv_variant(PyObject* object, VariantArg* arg, const PyClassConvInfo& info) noexcept {
     return fn_conv_py_to_clr_class_variant(object, arg, info);
 }
+inline int pyg_conv_struct(PyObject* object, VariantArg* arg, const PyClassConvInfo& info) noexcept {
+    return fn_conv_py_to_clr_struct_variant(object, arg, info);
+}
 inline int pyg_tran_strict(PyObject* object, void** handle, PyTypeObject* type, const char* name) noexcept {
     return fn_tran_py_to_clr_class_strict(object, handle, type, name);
 }

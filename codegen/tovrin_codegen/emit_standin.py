@@ -310,9 +310,13 @@ def _type_section(module: Module, t) -> tuple[list[str], list[str]]:
         # passed for an array before it does anything else.
         read = "".join("    Value read%d;\n    if (!read_array_arg_%s(a%d, &read%d)) return%s;\n"
                        % (i, eid, i, i, (" " + zero) if zero else "") for i, eid in reads.get(name, ()))
+        # A boolean crosses as a byte, whose low bits the native side reads:
+        # a scripted result reaches it as it stands.
+        entry_ret = "std::uint8_t" if ret == "bool" else ret
+        scripted = scripted.replace("static_cast<bool>", "static_cast<std::uint8_t>")
         out.append("%s entry_%s_%s(%s) noexcept {\n    Call call = enter(%s, \"%s\"%s);\n"
                    "    if (call.raised) return%s;\n%s%s    return %s_%s(%s);\n}\n" % (
-                       ret, n, name, decl, host, name, logs, (" " + zero) if zero else "", read, scripted,
+                       entry_ret, n, name, decl, host, name, logs, (" " + zero) if zero else "", read, scripted,
                        n, name, ", ".join("a%d" % i for i in range(len(params)))))
         members.append('    {%s, "%s", fn(&entry_%s_%s)},' % (host, name, n, name))
     members += cast_rows(host, "Casts_%s" % n, t.cast_delegates, records=t.cast_source == "variant")

@@ -404,9 +404,16 @@ def item_fns(module: Module, t: TypeDef) -> str:
                  '    return fn_item_status(status, "%s") ? 0 : -1;\n}\n'
                  % (k.target, (" = " + init) if init not in ("", "{}") else "", _conv_ref(k.converter)[1:],
                     k.passing.format(t="a0"), member))
-    text += ("PySequenceMethods wrpPy_tysd_%s = {\n    nullptr, nullptr, nullptr, wrpPy_bltp_sq_item, nullptr, %s,\n"
-             "    nullptr, nullptr, nullptr, nullptr,\n};\n"
-             % (t.name, "wrpPy_bltp_sq_ssitem" if t.item_set else "nullptr"))
+    if t.collection:
+        # Length, concatenation, repetition and membership are the interop
+        # collection's, whether or not the type derives from one.
+        text += ("PySequenceMethods wrpPy_tysd_%s = {\n    wrpPye_bltp_icol_sq_length, wrpPye_bltp_icol_sq_concat, "
+                 "wrpPye_bltp_icol_sq_repeat, wrpPy_bltp_sq_item, nullptr, nullptr,\n"
+                 "    nullptr, wrpPye_bltp_icol_sq_contains, nullptr, nullptr,\n};\n" % t.name)
+    else:
+        text += ("PySequenceMethods wrpPy_tysd_%s = {\n    nullptr, nullptr, nullptr, wrpPy_bltp_sq_item, nullptr, %s,\n"
+                 "    nullptr, nullptr, nullptr, nullptr,\n};\n"
+                 % (t.name, "wrpPy_bltp_sq_ssitem" if t.item_set else "nullptr"))
     if t.collection:
         text += _collection_subscript(module, t, kind, member)
     return text

@@ -75,7 +75,7 @@ def converter_target(t: TypeDef) -> str:
 def _converters(module: Module, t: TypeDef) -> str:
     target = converter_target(t)
     fn = {"handle": "pyg_conv_handle", "type_of": "pyg_conv_type_of", "as_uni_enum": "pyg_conv_as_uni_enum",
-          "variant": "pyg_conv_variant"}[t.converter]
+          "variant": "pyg_conv_struct" if t.kind == "structure" else "pyg_conv_variant"}[t.converter]
     assignable = ("int32_t assignable(void*) { return 0; }\n"
                   "int32_t assignable_variant(const VariantArg*) { return 0; }\n") if t.kind == "static" else (
                   "int32_t assignable(void* handle) { return host()->btp_IsAssignable(handle); }\n"

@@ -126,6 +126,17 @@ bool list_view_of(const void* handle, ListView* out) {
     ObjectRef object = object_of(handle);
     auto sequence = std::dynamic_pointer_cast<Sequence>(object);
     if (!sequence) {
+        // A collection of the object model (a test collection, or one a
+        // generated member made): the same items every member reads.
+        if (auto held = std::dynamic_pointer_cast<ItemsObject>(object)) {
+            const std::string& name = held->type().full_name();
+            out->items = &held->items();
+            out->version = &held->version;
+            out->read_only = !held->type().implements(kIList);
+            out->fixed_size = out->read_only || (name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0);
+            out->keep = std::move(held);
+            return true;
+        }
         if (object) raise_managed("System.InvalidCastException", "Specified cast is not valid.");
         else raise_null_reference();
         return false;

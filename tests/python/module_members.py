@@ -67,7 +67,10 @@ class ModuleNames:
         return "%s.%s" % (submodule, cls.__name__) if submodule else cls.__name__
 
     def _names(self, which):
-        return self._types[self.model_name(which) if isinstance(which, type) else which]
+        if isinstance(which, type):
+            # A nested class is named by its own name alone.
+            return self._types.get(self.model_name(which)) or self._types[which.__name__]
+        return self._types[which]
 
     def host(self, which):
         """The wrapper type whose delegates the call log shows for the type."""

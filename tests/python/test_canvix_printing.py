@@ -31,9 +31,9 @@ def make(cls, element, count=3):
     return p.wrap(cls, standin.new_sequence(managed_name(cls.__name__), element, count))
 
 
-def first_args(host, delegate):
+def first_args(name, delegate):
     """The first argument after the handle of each logged call."""
-    return [args.split(", ")[0] for args in args_after_handle(host, delegate)]
+    return [args.split(", ")[0] for args in args_after_handle(name, delegate)]
 
 
 # ---- the read-only collections ------------------------------------------------------------
@@ -179,9 +179,11 @@ def test_add_converts_its_element_by_the_collection_kind(name, good, logged, bad
 def test_string_items_come_back_as_the_delivered_strings():
     c = collection("StringCollection", 2)
     assert [type(item) for item in (c[0], c[-1], *c[:], *c)] == [str] * 6
-    assert c[1] == "s1" and c.add(None) == 0
+    assert c[1] == "s1"
+    fresh_log()
+    assert c.add(None) == 0
     assert args_after_handle("StringCollection", "call_000_Add")[-1] == "None"
-    # A class collection adds the element's handle, None as a null handle.
+    # A class collection adds the element's handle instead.
     sizes, size = collection("PaperSizeCollection", 1), printing.PaperSize()
     fresh_log()
     sizes.add(size)
@@ -212,7 +214,8 @@ def test_category_names_try_the_collection_constructor_first():
 
     with pytest.raises(TypeError) as raised:
         design.CategoryNameCollection(5)
-    assert texts(raised) == ["can't build CategoryNameCollection value from 'int'", "can't build Array value from 'int'"]
+    assert texts(raised) == ["can't build CategoryNameCollection value from 'int'",
+                             "can't build Array value from 'int'"]
     with pytest.raises(TypeError) as raised:
         design.CategoryNameCollection()
     assert len(texts(raised)) == 2 and all("missing required argument 'value'" in text for text in texts(raised))
@@ -477,13 +480,16 @@ def test_controller_methods_call_their_own_host(cls):
     assert controller.on_start_print(document=document, e=query) is None
     assert controller.on_start_page(None, None) is None
     assert controller.on_end_print(document, e=printing.PrintEventArgs()) is None
-    assert calls(name, "call_000_OnStartPrint") == ["%s, %s, %s" % (handle(controller), handle(document), handle(query))]
+    assert calls(name, "call_000_OnStartPrint") == [
+        "%s, %s, %s" % (handle(controller), handle(document), handle(query))]
     assert calls(name, "call_000_OnStartPage") == ["%s, null, null" % handle(controller)]
     assert len(calls(name, "call_000_OnEndPrint")) == 1
     if cls is not printing.PrintController:
         assert calls("PrintController", "call_000_OnStartPrint") == []
-    with pytest.raises(TypeError, match="can't build PrintPageEventArgs value from 'tovrin.canvix.printing.QueryPageSettingsEventArgs'"):
+    with pytest.raises(TypeError) as raised:
         controller.on_end_page(document, query)
+    assert str(raised.value) == ("can't build PrintPageEventArgs value from "
+                                 "'tovrin.canvix.printing.QueryPageSettingsEventArgs'")
 
 
 def test_a_document_controller_reads_back_as_the_declared_type():
@@ -493,7 +499,7 @@ def test_a_document_controller_reads_back_as_the_declared_type():
     assert type(back) is printing.PrintController and back == preview
     cast = printing.PreviewPrintController._cast_to(back)
     assert cast.success is True and type(cast.item) is printing.PreviewPrintController
-    with pytest.raises(TypeError, match="can't build PrintController value from 'tovrin.canvix.printing.PrintDocument'"):
+    with pytest.raises(TypeError, match="can't build PrintController value from 'tovrin.canvix.printing.PrintDoc"):
         document.print_controller = document
 
 

@@ -177,8 +177,25 @@ ColorRec from_argb_word(std::uint32_t argb, std::int32_t state) {
                     static_cast<std::uint8_t>(argb >> 8), static_cast<std::uint8_t>(argb), state};
 }
 
+// KnownColor numbers the named colours in the order of this list but for one
+// pair: it has LightGray before LightGreen. The mapping is its own inverse.
+std::int32_t swap_gray_green(std::int32_t index) {
+    static const std::int32_t green = [] {
+        for (std::int32_t i = 0; i < kNamedCount; ++i) {
+            if (std::string(kNamed[i].name) == "LightGreen") return i;
+        }
+        return -2;
+    }();
+    if (index == green) return green + 1;
+    if (index == green + 1) return green;
+    return index;
+}
+
+std::int32_t known_color_of(std::int32_t index) { return kFirstNamed + swap_gray_green(index); }
+std::int32_t index_of_known_color(std::int32_t value) { return swap_gray_green(value - kFirstNamed); }
+
 ColorRec known(std::int32_t index) {
-    return from_argb_word(kNamed[index].argb, ((kFirstNamed + index) << 8) | 2);
+    return from_argb_word(kNamed[index].argb, (known_color_of(index) << 8) | 2);
 }
 
 bool is_known(const ColorRec& c) { return (c.state & 2) != 0; }
@@ -234,7 +251,7 @@ void FromArgb3(std::int32_t red, std::int32_t green, std::int32_t blue, ColorRec
 void FromKnownColor(std::int32_t value, ColorRec* out) {
     Call call = enter(kColor, "call_000_FromKnownColor", value, first_word(out));
     if (call.raised) return;
-    if (value >= kFirstNamed && value < kFirstNamed + kNamedCount) *out = known(value - kFirstNamed);
+    if (value >= kFirstNamed && value < kFirstNamed + kNamedCount) *out = known(index_of_known_color(value));
 }
 
 void FromName(const StringArg* name, ColorRec* out) {
@@ -328,7 +345,9 @@ PyObj Name(const ColorRec* c) {
     Call call = enter(kColor, "get_Name", first_word(c));
     if (call.raised) return nullptr;
     std::int32_t value = known_value(*c);
-    if (value >= kFirstNamed && value < kFirstNamed + kNamedCount) return build_str(kNamed[value - kFirstNamed].name);
+    if (value >= kFirstNamed && value < kFirstNamed + kNamedCount) {
+        return build_str(kNamed[index_of_known_color(value)].name);
+    }
     if (c->state == 1) return build_str("0");
     char hex[9];
     std::snprintf(hex, sizeof(hex), "%08x", static_cast<std::uint32_t>(to_argb(*c)));
