@@ -4,6 +4,8 @@
 // members and by the hand-written behaviour of an assembly.
 #pragma once
 
+#include <limits>
+#include <new>
 #include <string>
 #include <type_traits>
 
@@ -152,6 +154,23 @@ F generic_reader(int slot) {
 
 // Reads every item; false with the reader's Python error pending or a managed
 // exception reported.
+// A managed array holds at most 2^31 - 1 items: one more, or one the memory
+// cannot hold, fails as the managed side would, for a sequence or iterator
+// that never ends too.
+inline bool keep_item(std::vector<Value>* out, Value value) {
+    if (out->size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        raise_managed("System.OverflowException", "Arithmetic operation resulted in an overflow.");
+        return false;
+    }
+    try {
+        out->push_back(std::move(value));
+    } catch (const std::bad_alloc&) {
+        raise_managed("System.OutOfMemoryException", "Insufficient memory to continue the execution of the program.");
+        return false;
+    }
+    return true;
+}
+
 template <class Record>
 bool read_python_items(const VariantArg* arg, int list_slot, int seq_slot, bool (*take)(const Record&, Value*),
                        std::vector<Value>* out) {
@@ -179,7 +198,7 @@ bool read_python_items(const VariantArg* arg, int list_slot, int seq_slot, bool 
         bool taken = take(record, &value);
         py_decref(item);
         if (!taken) return false;
-        out->push_back(std::move(value));
+        if (!keep_item(out, std::move(value))) return false;
     }
 }
 
@@ -202,7 +221,7 @@ bool read_python_iterator(PyObj iterator, int slot, bool (*take)(const Record&, 
         bool taken = take(record, &value);
         py_decref(item);
         if (!taken) return false;
-        out->push_back(std::move(value));
+        if (!keep_item(out, std::move(value))) return false;
     }
 }
 

@@ -400,6 +400,7 @@ def test_translated_colours_keep_the_managed_state_word():
     (lambda: T.from_html(5), TypeError, "String"),
     (lambda: T.from_win32(), TypeError, "win_32_color"),
     (lambda: T.from_html("teal"), RuntimeError, r"Proxy error\(System.Exception\): teal is not a valid"),
+    (lambda: T.from_ole(-1), RuntimeError, r"Proxy error\(System.ArgumentException\): The value is not a system"),
 ])
 def test_colour_translation_errors(call, error, message):
     standin.log()

@@ -304,6 +304,13 @@ def test_a_failing_python_stream_fails_the_save():
         scrivel.Document().save(Broken(), scrivel.SaveFormat.TEXT)
 
 
+def test_a_document_without_a_managed_object_writes_nothing():
+    stream = io.BytesIO()
+    with pytest.raises(RuntimeError, match="NullReferenceException"):
+        scrivel.Document.__new__(scrivel.Document).save(stream, scrivel.SaveFormat.TEXT)
+    assert stream.getvalue() == b""
+
+
 # ---- errors that are not wrong arguments --------------------------------------------------------
 
 def test_a_managed_failure_while_testing_assignability_propagates():

@@ -116,7 +116,8 @@ std::int32_t ColorTranslator_call_000_ToOle(const void* colour) {
 void ColorTranslator_call_000_FromOle(std::int32_t value, void* out) {
     if (value < 0) {
         std::int32_t system = value & 0x7FFFFFFF;
-        if (system_value(ColorRec{0, 0, 0, 0, (system << 8) | 2}) == 0) {
+        const auto state = static_cast<std::int32_t>((static_cast<std::uint32_t>(system) << 8) | 2u);
+        if (system_value(ColorRec{0, 0, 0, 0, state}) == 0) {
             raise_managed("System.ArgumentException", "The value is not a system color index.");
             return;
         }

@@ -121,23 +121,26 @@ void* kept_object(void* handle, const char* name, const RuntimeType& type) {
 // Writes the document's text, paragraphs ending "\r\n", in UTF-8 to a Python
 // file object through the module's raw-I/O callbacks; a managed stream or no
 // stream receives nothing.
-void write_text(void* document, const VariantArg* stream) {
-    if (!stream || stream->kind != 2) return;
+// False with a managed exception raised, or the write's Python error pending.
+bool write_text(void* document, const VariantArg* stream) {
+    ObjectRef held = live(document);
+    if (!held) return false;
+    if (!stream || stream->kind != 2) return true;
     void*** tables = static_callbacks();
     if (!tables || !tables[8]) {
         raise_managed("System.InvalidOperationException", "raw-I/O callbacks not handed over");
-        return;
+        return false;
     }
     using Write = std::int32_t (*)(PyObj, const void*, std::int32_t);
     auto write = reinterpret_cast<Write>(tables[8][0]);
     std::u16string text;
-    for (char16_t unit : text_of(live(document))) {
+    for (char16_t unit : text_of(held)) {
         text += unit;
         if (unit == kParagraphBreak) text += u'\n';
     }
     std::string bytes = utf16_to_utf8(text);
     // A failed write leaves its Python error pending for the caller.
-    write(stream->value, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    return write(stream->value, bytes.data(), static_cast<std::int32_t>(bytes.size())) >= 0;
 }
 
 void* save_result() { return new_handle(make_object(type_SaveOutputParameters())); }
@@ -170,11 +173,11 @@ void* Document_call_000_Save(void*, const StringArg*) { return save_result(); }
 void* Document_call_001_Save(void*, const StringArg*, std::int32_t) { return save_result(); }
 void* Document_call_002_Save(void*, const StringArg*, void*) { return save_result(); }
 void* Document_call_003_Save(void* handle, const VariantArg* stream, std::int32_t) {
-    write_text(handle, stream);
+    if (!write_text(handle, stream)) return nullptr;
     return save_result();
 }
 void* Document_call_004_Save(void* handle, const VariantArg* stream, void*) {
-    write_text(handle, stream);
+    if (!write_text(handle, stream)) return nullptr;
     return save_result();
 }
 
