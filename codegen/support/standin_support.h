@@ -4,7 +4,6 @@
 // members and by the hand-written behaviour of an assembly.
 #pragma once
 
-#include <limits>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -154,12 +153,16 @@ F generic_reader(int slot) {
 
 // Reads every item; false with the reader's Python error pending or a managed
 // exception reported.
-// A managed array holds at most 2^31 - 1 items: one more, or one the memory
-// cannot hold, fails as the managed side would, for a sequence or iterator
-// that never ends too.
+// The stand-in keeps at most 2^24 items of an array read from Python (a
+// managed array may hold 2^31 - 1, but the stand-in's memory is the test
+// machine's): one more, or one the memory cannot hold, fails as the managed
+// side fails for an array too large, for a sequence or iterator that never
+// ends too.
+constexpr std::size_t kMaxReadItems = std::size_t{1} << 24;
+
 inline bool keep_item(std::vector<Value>* out, Value value) {
-    if (out->size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        raise_managed("System.OverflowException", "Arithmetic operation resulted in an overflow.");
+    if (out->size() >= kMaxReadItems) {
+        raise_managed("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
         return false;
     }
     try {
