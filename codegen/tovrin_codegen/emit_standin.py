@@ -302,18 +302,17 @@ def _type_section(module: Module, t) -> tuple[list[str], list[str]]:
         out.append("__attribute__((weak)) %s %s_%s(%s) {\n%s\n}" % (
             ret, n, name, decl, _default(module, t, name, ret, params)))
         logs = "".join(", " + _log(p, "a%d" % i) for i, p in enumerate(params))
+        # A boolean crosses as a byte, whose low bits the native side reads:
+        # a scripted result reaches it as it stands.
+        entry_ret = "std::uint8_t" if ret == "bool" else ret
         scripted = ""
         if ret not in ("void", "PyObj", "void*"):
-            scripted = "    if (call.has_result) return static_cast<%s>(call.result);\n" % ret
+            scripted = "    if (call.has_result) return static_cast<%s>(call.result);\n" % entry_ret
         zero = _zero(ret)
         # The managed side reads the items of a Python list or sequence
         # passed for an array before it does anything else.
         read = "".join("    Value read%d;\n    if (!read_array_arg_%s(a%d, &read%d)) return%s;\n"
                        % (i, eid, i, i, (" " + zero) if zero else "") for i, eid in reads.get(name, ()))
-        # A boolean crosses as a byte, whose low bits the native side reads:
-        # a scripted result reaches it as it stands.
-        entry_ret = "std::uint8_t" if ret == "bool" else ret
-        scripted = scripted.replace("static_cast<bool>", "static_cast<std::uint8_t>")
         out.append("%s entry_%s_%s(%s) noexcept {\n    Call call = enter(%s, \"%s\"%s);\n"
                    "    if (call.raised) return%s;\n%s%s    return %s_%s(%s);\n}\n" % (
                        entry_ret, n, name, decl, host, name, logs, (" " + zero) if zero else "", read, scripted,

@@ -156,13 +156,14 @@ def _pinned_body(module: Module, t: TypeDef, o: Overload) -> list[str]:
             outs.append("    void* a%d_out = nullptr;" % i)
             passing += ["&a%d_in" % i, "&a%d_out" % i]
             releases.append("pyg_release_handle(a%d_out);" % i)
-            pushes.append((i, kinds.resolve_result(module, p.kind).convert.format(r="a%d_out" % i)))
+            # A wrapper that cannot be made fails the call (its handle goes with it).
+            pushes.append((i, kinds.resolve_result(module, p.kind).convert.format(r="a%d_out" % i), True))
         elif p.by_ref:
             outs.append("    PyObject* a%d_out = nullptr;" % i)
             passing.append("a%d_in.get_info()" % i)
             objects.append("&a%d_out" % i)
             releases.append("Py_XDECREF(a%d_out);" % i)
-            pushes.append((i, "a%d_out != nullptr ? a%d_out : Py_NewRef_None()" % (i, i)))
+            pushes.append((i, "a%d_out != nullptr ? a%d_out : Py_NewRef_None()" % (i, i), False))
         else:
             passing.append(k.passing.format(t="a%d" % i))
     lines.append('    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "%s:%s", const_cast<char**>(keywords)%s)) return nullptr;'
@@ -177,17 +178,16 @@ def _pinned_body(module: Module, t: TypeDef, o: Overload) -> list[str]:
     # Every output is made before any list changes; the guard releases what
     # no list has taken when one step fails.
     lines.append("    PyTrPyObjStack<%d> slots;" % (len(pushes) + 1))
-    for n, (i, value) in enumerate(pushes):
+    for n, (i, value, can_fail) in enumerate(pushes):
         lines.append("    *slots[%d] = %s;" % (n, value))
-        if "a%d_out != nullptr ?" % i not in value:
-            # The wrapper could not be made (its handle is released with it):
-            # the outputs not yet in the guard are released here.
+        if can_fail:
+            # The outputs not yet in the guard are released here.
             later = releases[n + 1:]
             lines.append("    if (*slots[%d] == nullptr) {%s\n        return nullptr;\n    }"
                          % (n, "".join("\n        " + r for r in later)))
     lines.append("    *slots[%d] = PyLong_FromLong(r);" % len(pushes))
     lines.append("    if (*slots[%d] == nullptr) return nullptr;" % len(pushes))
-    for n, (i, _) in enumerate(pushes):
+    for n, (i, _, _) in enumerate(pushes):
         lines.append("    if (fn_push_parbyref_outvalue(a%d.list, *slots[%d]) < 0) return nullptr;" % (i, n))
         lines.append("    ++slots;")
     lines.append("    PyObject* outcome = *slots[%d];" % len(pushes))

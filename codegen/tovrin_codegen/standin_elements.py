@@ -8,6 +8,7 @@ from __future__ import annotations
 from . import generic_elements as elements
 from .generic_callbacks import reader_slot
 from .model import Module
+from .kinds import VALUE_STRUCTS, element_id
 from .standin_common import RECORD_SIZES
 
 STANDIN_ELEMENT_NAMES = {"str": "System.String", "int": "System.Int32", "float": "System.Double",
@@ -133,7 +134,6 @@ _NUMBER_RECORDS = {"int16": "std::int16_t", "int": "std::int32_t", "int64": "std
 def reader_forms(module: Module, element: str, kind: str):
     """(record type, body of `take(const Record& record, Value* out)`), or
     None for an element the stand-in does not read."""
-    from .kinds import VALUE_STRUCTS
     if kind in _NUMBER_RECORDS:
         return _NUMBER_RECORDS[kind], "*out = Value{static_cast<std::int64_t>(record)};\n    return true;"
     if kind in ("float32", "float"):
@@ -145,7 +145,6 @@ def reader_forms(module: Module, element: str, kind: str):
         size = RECORD_SIZES[kind]
         return "RecordBytes<%d>" % size, "*out = Value{record_text(record.bytes, %d)};\n    return true;" % size
     if kind.endswith("[]"):
-        from .kinds import element_id
         return "VariantArg", "return read_array_arg_%s(&record, out);" % element_id(module, kind[:-2])
     t = module.find(kind)
     if t is not None and t.kind == "structure":

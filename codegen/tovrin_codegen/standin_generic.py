@@ -467,17 +467,19 @@ const bool sequence_maker_registered = (register_sequence_maker(&sequence_maker)
 """ % dict(types=types, implementers="\n".join(implementers), enums=enums, streams=stream_code, records=records)
 
 
-# Element `i` of a test collection of records: distinct values per position.
+# Element `i` of a test collection of records: distinct values per position
+# (the type `i` is given in, and the record's fields).
 _RECORD_FILLS = {
-    "Color": "unsigned char v[8] = {255, i, 2, 3, 0, 0, 0, 0};",
-    "Point": "std::int32_t v[2] = {i, i + 1};",
-    "Size": "std::int32_t v[2] = {i, i + 1};",
-    "Rectangle": "std::int32_t v[4] = {i, i + 1, i + 2, i + 3};",
-    "PointF": "double v[2] = {i + 0.5, i + 1.5};",
-    "SizeF": "double v[2] = {i + 0.5, i + 1.5};",
-    "RectangleF": "double v[4] = {i + 0.5, i + 1.5, i + 2.5, i + 3.5};",
-    "UUID": "unsigned char v[16] = {i, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};",
-    "bytes": "unsigned char v[3] = {i, static_cast<unsigned char>(i + 1), static_cast<unsigned char>(i + 2)};",
+    "Color": ("unsigned char", "unsigned char v[8] = {255, i, 2, 3, 0, 0, 0, 0};"),
+    "Point": ("std::int32_t", "std::int32_t v[2] = {i, i + 1};"),
+    "Size": ("std::int32_t", "std::int32_t v[2] = {i, i + 1};"),
+    "Rectangle": ("std::int32_t", "std::int32_t v[4] = {i, i + 1, i + 2, i + 3};"),
+    "PointF": ("std::int32_t", "double v[2] = {i + 0.5, i + 1.5};"),
+    "SizeF": ("std::int32_t", "double v[2] = {i + 0.5, i + 1.5};"),
+    "RectangleF": ("std::int32_t", "double v[4] = {i + 0.5, i + 1.5, i + 2.5, i + 3.5};"),
+    "UUID": ("unsigned char", "unsigned char v[16] = {i, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};"),
+    "bytes": ("unsigned char",
+              "unsigned char v[3] = {i, static_cast<unsigned char>(i + 1), static_cast<unsigned char>(i + 2)};"),
 }
 
 
@@ -488,12 +490,12 @@ def _record_elements(module: Module) -> str:
         el = elements.element(module, g.element)
         if not g.has("array") or el is None or el.kind not in (elements.VALUE, elements.GUID, elements.BYTES):
             continue
-        narrow = "unsigned char" in _RECORD_FILLS[g.element].split("=")[0]
+        index_type, fill = _RECORD_FILLS[g.element]
         out.append("""    if (element == "%s") {
         const auto i = static_cast<%s>(index);
         %s
         *out = Value{record_text(v, sizeof v)};
         return true;
     }
-""" % (element_name(module, g.element), "unsigned char" if narrow else "std::int32_t", _RECORD_FILLS[g.element]))
+""" % (element_name(module, g.element), index_type, fill))
     return "".join(out)

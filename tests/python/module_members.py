@@ -89,6 +89,27 @@ class ModuleNames:
         """The logged arguments of each call, without the object's handle."""
         return [args.split(", ", 1)[1] if ", " in args else "" for args in self.calls(which, delegate)]
 
+    def member_calls(self, which, member, instance=True):
+        """(delegate, arguments) of every logged call of the type's delegates for
+        the managed member (every overload number); without the object's handle
+        for instances."""
+        marker = self.host(which) + "::"
+        found = []
+        for line in managed_calls(marker):
+            name, args = line.split(marker, 1)[1].split("(", 1)
+            if name.split("_", 2)[-1] == member:
+                args = args[:-1]
+                if instance:
+                    args = args.split(", ", 1)[1] if ", " in args else ""
+                found.append((name, args))
+        return found
+
+    def delegates_called(self, which, prefix):
+        """The delegates of the type's host the log shows, in call order, that
+        start with the prefix."""
+        marker = self.host(which) + "::"
+        return [line.split(marker, 1)[1].split("(", 1)[0] for line in managed_calls(marker + prefix)]
+
     def wrap(self, cls, actual=None):
         """A new managed object of the class, or of the type `actual` derived from it,
         wrapped as the class. For an interface the stand-in makes an object of a
@@ -108,4 +129,5 @@ class ModuleNames:
         namespace.update(ASSEMBLY=self.assembly, PACKAGE=self.package, api_model=self.api_model,
                          model_name=self.model_name,
                          host=self.host, managed_name=self.managed_name, calls=self.calls,
-                         args_after_handle=self.args_after_handle, wrap=self.wrap, collection=self.collection)
+                         args_after_handle=self.args_after_handle, member_calls=self.member_calls,
+                         delegates_called=self.delegates_called, wrap=self.wrap, collection=self.collection)

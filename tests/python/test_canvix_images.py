@@ -15,7 +15,7 @@ import registered_types
 import standin
 import tovrin.canvix as canvix
 import tovrin.mirrox as mirrox
-from canvix_members import ASSEMBLY, calls, fresh_log, handle, host, managed_calls, texts, wrap
+from canvix_members import ASSEMBLY, calls, delegates_called, fresh_log, handle, host, managed_calls, texts, wrap
 
 pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
@@ -23,12 +23,6 @@ Image = canvix.Image
 Region = canvix.Region
 Icon = canvix.Icon
 P, PF, R, RF = canvix.Point, canvix.PointF, canvix.Rectangle, canvix.RectangleF
-
-
-def reached(cls, prefix):
-    """The delegates of the class's host the log shows, in call order, that start with the prefix."""
-    marker = host(cls) + "::"
-    return [line.split(marker, 1)[1].split("(", 1)[0] for line in managed_calls(marker + prefix)]
 
 
 # ---- Image ----------------------------------------------------------------------------------
@@ -64,7 +58,7 @@ def test_image_loaders_and_their_overload_order():
     with pytest.raises(TypeError) as excinfo:
         Image.from_file("a.png", 1)
     assert texts(excinfo) == ["from_file() takes at most 1 argument (2 given)", "can't build bool from 'int'"]
-    assert reached(Image, "call_") == []
+    assert delegates_called(Image, "call_") == []
 
 
 def test_save_binds_a_file_name_or_a_stream_by_the_first_converter_that_takes_it():
@@ -77,13 +71,13 @@ def test_save_binds_a_file_name_or_a_stream_by_the_first_converter_that_takes_it
     image.save(None, fmt)          # None is a null file name, never a null stream
     image.save(io.BytesIO(), fmt)
     image.save(stream=io.BytesIO(), encoder=codec, encoder_params=params)
-    assert reached(Image, "call_") == ["call_001_Save", "call_001_Save", "call_003_Save", "call_004_Save"]
+    assert delegates_called(Image, "call_") == ["call_001_Save", "call_001_Save", "call_003_Save", "call_004_Save"]
     assert calls(Image, "call_003_Save") == ["%s, obj, %s" % (handle(image), handle(fmt))]
     fresh_log()
     with pytest.raises(TypeError) as excinfo:
         image.save(5)
     assert len(texts(excinfo)) == 5
-    assert reached(Image, "call_") == []
+    assert delegates_called(Image, "call_") == []
 
 
 @pytest.mark.parametrize("given, passed, after", [
@@ -177,7 +171,7 @@ def test_icon_constructor_order():
     ]:
         fresh_log()
         assert type(make()) is Icon
-        assert reached(Icon, "ctor_") == [delegate]
+        assert delegates_called(Icon, "ctor_") == [delegate]
         assert calls(Icon, delegate) == [args]
 
 
@@ -195,7 +189,7 @@ def test_icon_from_a_type_and_a_resource_name():
     with pytest.raises(TypeError) as excinfo:
         Icon("a.ico", 16)
     assert texts(excinfo)[0] == "can't build Icon value from 'str'"
-    assert reached(Icon, "ctor_") == []
+    assert delegates_called(Icon, "ctor_") == []
 
 
 def test_icon_static_and_results():
@@ -244,7 +238,7 @@ def test_image_animator_has_static_methods_and_a_capsule():
     assert A.update_frames(None) is None
     assert A.update_frames(image=bitmap) is None
     assert A.can_animate(bitmap) is False
-    assert reached(A, "call_") == ["call_000_UpdateFrames", "call_001_UpdateFrames", "call_001_UpdateFrames",
+    assert delegates_called(A, "call_") == ["call_000_UpdateFrames", "call_001_UpdateFrames", "call_001_UpdateFrames",
                                    "call_000_CanAnimate"]
     assert calls(A, "call_001_UpdateFrames") == ["null", handle(bitmap)]
     with pytest.raises(TypeError) as excinfo:
@@ -309,7 +303,7 @@ def test_region_constructor_order():
     ]:
         fresh_log()
         assert type(make()) is Region
-        assert reached(Region, "ctor_") == [delegate]
+        assert delegates_called(Region, "ctor_") == [delegate]
         assert calls(Region, delegate) == [args]
     with pytest.raises(TypeError) as excinfo:
         Region(5)
@@ -329,7 +323,7 @@ def test_region_combine_order(op):
     getattr(region, op)(None)                 # the path form, with a null path
     getattr(region, op)(other)
     getattr(region, op)(region=None)
-    assert reached(Region, "call_") == ["call_000_" + name, "call_001_" + name, "call_002_" + name,
+    assert delegates_called(Region, "call_") == ["call_000_" + name, "call_001_" + name, "call_002_" + name,
                                         "call_003_" + name, "call_003_" + name]
     assert calls(Region, "call_002_" + name) == [handle(region) + ", null"]
     assert calls(Region, "call_003_" + name) == [handle(region) + ", " + handle(other), handle(region) + ", null"]
@@ -367,7 +361,7 @@ def test_region_numbers_take_the_float_forms_first():
     ]:
         fresh_log()
         assert call() is False
-        assert reached(Region, "call_") == [delegate]
+        assert delegates_called(Region, "call_") == [delegate]
     with pytest.raises(TypeError) as excinfo:
         region.is_visible("x")
     assert len(texts(excinfo)) == 15
@@ -413,7 +407,7 @@ def test_toolbox_attribute_constructor_takes_a_file_name_or_a_type():
     T(None)
     T(canvix.Pen)
     T(canvix.Pen, "pen.bmp")
-    assert reached(T, "ctor_") == ["ctor_000_ToolboxBitmapAttribute", "ctor_000_ToolboxBitmapAttribute",
+    assert delegates_called(T, "ctor_") == ["ctor_000_ToolboxBitmapAttribute", "ctor_000_ToolboxBitmapAttribute",
                                    "ctor_001_ToolboxBitmapAttribute", "ctor_002_ToolboxBitmapAttribute"]
     assert calls(T, "ctor_000_ToolboxBitmapAttribute") == ['"a.bmp"', "None"]
     (type_handle,) = calls(T, "ctor_001_ToolboxBitmapAttribute")
@@ -443,7 +437,7 @@ def test_get_image_forms_and_their_keywords():
     ]:
         fresh_log()
         assert call() is None
-        assert reached(T, "call_") == [delegate]
+        assert delegates_called(T, "call_") == [delegate]
         if args is not None:
             assert calls(T, delegate) == [me + ", " + args]
     fresh_log()
@@ -455,7 +449,7 @@ def test_get_image_forms_and_their_keywords():
     with pytest.raises(TypeError) as excinfo:
         attribute.get_image(type=pen_type, image_name="n", large=False)   # the method's keyword is img_name
     assert len(texts(excinfo)) == 5
-    assert reached(T, "call_") == []
+    assert delegates_called(T, "call_") == []
 
 
 def test_get_image_from_resource_is_static_with_the_keyword_image_name():

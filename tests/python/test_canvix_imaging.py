@@ -17,27 +17,12 @@ import pytest
 import standin
 import tovrin.canvix as canvix
 import tovrin.mirrox as mirrox
-from canvix_members import (ASSEMBLY, args_after_handle, calls, fresh_log, handle, host, managed_calls, single, texts,
-                            wrap)
+from canvix_members import (ASSEMBLY, args_after_handle, calls, fresh_log, handle, host, managed_calls, member_calls,
+                            single, texts, wrap)
 
 pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
 im = canvix.imaging
-
-
-def reached(cls, member, instance=True):
-    """(delegate, arguments) of every logged call of the class's delegates for the
-    managed member (every overload number); without the object's handle for instances."""
-    marker = host(cls) + "::"
-    found = []
-    for line in managed_calls(marker):
-        name, args = line.split(marker, 1)[1].split("(", 1)
-        if name.split("_", 2)[-1] == member:
-            args = args[:-1]
-            if instance:
-                args = args.split(", ", 1)[1] if ", " in args else ""
-            found.append((name, args))
-    return found
 
 
 # ---- the member tables ------------------------------------------------------------------------
@@ -157,7 +142,7 @@ def test_the_mixed_member_is_static_through_the_class_and_bound_through_an_insta
     fresh_log()
     assert metafile.get_metafile_header() is None
     assert im.Metafile.get_metafile_header("b.emf") is None
-    assert reached(im.Metafile, "GetMetafileHeader", instance=False) == [
+    assert member_calls(im.Metafile, "GetMetafileHeader", instance=False) == [
         ("call_000_GetMetafileHeader", handle(metafile)), ("call_002_GetMetafileHeader", '"b.emf"')]
     # The instance form takes nothing: a file name does not reach the static form.
     with pytest.raises(TypeError, match=r"^get_metafile_header\(\) takes no arguments \(1 given\)$"):
@@ -182,7 +167,7 @@ def test_the_mixed_member_is_static_through_the_class_and_bound_through_an_insta
 def test_the_static_header_query_chooses_stream_before_file_name(args, kwargs, expected):
     fresh_log()
     assert im.Metafile.get_metafile_header(*args, **kwargs) is None
-    assert reached(im.Metafile, "GetMetafileHeader", instance=False) == [expected]
+    assert member_calls(im.Metafile, "GetMetafileHeader", instance=False) == [expected]
 
 
 @pytest.mark.parametrize("args, kwargs, entries", [
@@ -226,7 +211,7 @@ def test_a_metafile_is_an_image_of_the_root_module():
 def test_metafile_constructor_keywords(args, kwargs, expected):
     fresh_log()
     assert type(im.Metafile(*args, **kwargs)) is im.Metafile
-    assert reached(im.Metafile, "Metafile", instance=False) == [expected]
+    assert member_calls(im.Metafile, "Metafile", instance=False) == [expected]
 
 
 @pytest.mark.parametrize("args, kwargs", [
@@ -438,14 +423,14 @@ def test_encoder_parameter_overload_order(args, kwargs, overload, logged):
     encoder = im.Encoder.QUALITY
     fresh_log()
     assert type(im.EncoderParameter(encoder, *args, **kwargs)) is im.EncoderParameter
-    assert reached(im.EncoderParameter, "EncoderParameter", instance=False) == [
+    assert member_calls(im.EncoderParameter, "EncoderParameter", instance=False) == [
         ("ctor_%03d_EncoderParameter" % overload, "%s, %s" % (handle(encoder), logged))]
 
 
 def test_a_null_encoder_reaches_the_byte_overload():
     fresh_log()
     im.EncoderParameter(None, value=5)
-    assert reached(im.EncoderParameter, "EncoderParameter", instance=False) == [
+    assert member_calls(im.EncoderParameter, "EncoderParameter", instance=False) == [
         ("ctor_000_EncoderParameter", "null, 5")]
 
 
@@ -477,7 +462,7 @@ def test_an_unreadable_list_item_fails_the_chosen_array_overload():
     # 64-bit array overload is not tried.
     with pytest.raises(OverflowError, match="^value too big to convert to 'Int16'$"):
         im.EncoderParameter(encoder, [1, 2, 70000])
-    assert [name for name, _ in reached(im.EncoderParameter, "EncoderParameter", instance=False)] == [
+    assert [name for name, _ in member_calls(im.EncoderParameter, "EncoderParameter", instance=False)] == [
         "ctor_010_EncoderParameter"]
 
 
@@ -486,7 +471,7 @@ def test_encoder_parameters_constructors_and_items():
     im.EncoderParameters()
     im.EncoderParameters(2)
     im.EncoderParameters(count=2.9)
-    assert reached(im.EncoderParameters, "EncoderParameters", instance=False) == [
+    assert member_calls(im.EncoderParameters, "EncoderParameters", instance=False) == [
         ("ctor_001_EncoderParameters", ""), ("ctor_000_EncoderParameters", "2"), ("ctor_000_EncoderParameters", "2")]
     for args in (("x",), (True,), (1, 2)):
         with pytest.raises(TypeError) as excinfo:
@@ -537,7 +522,7 @@ ROWS = [[float(r * 5 + c) for c in range(5)] for r in range(5)]
 def test_colour_matrix_constructors(args, kwargs, expected):
     fresh_log()
     assert type(im.ColorMatrix(*args, **kwargs)) is im.ColorMatrix
-    assert reached(im.ColorMatrix, "ColorMatrix", instance=False) == [expected]
+    assert member_calls(im.ColorMatrix, "ColorMatrix", instance=False) == [expected]
 
 
 @pytest.mark.parametrize("rows, exception, text", [
@@ -558,7 +543,7 @@ def test_a_row_or_number_that_does_not_convert_fails_the_constructor(rows, excep
     if text is not None:
         assert str(excinfo.value) == text
     # The array constructor was chosen and called; no object was made.
-    assert [name for name, _ in reached(im.ColorMatrix, "ColorMatrix", instance=False)] == ["ctor_001_ColorMatrix"]
+    assert [name for name, _ in member_calls(im.ColorMatrix, "ColorMatrix", instance=False)] == ["ctor_001_ColorMatrix"]
     del excinfo
     assert standin.live_handles() == before
 
@@ -594,7 +579,7 @@ def test_the_matrix_flag_is_flags_without_a_type_and_mode_with_one(method, args,
     fresh_log()
     assert getattr(attributes, method)(matrix, *args, **kwargs) is None
     delegate, logged = expected
-    assert reached(im.ImageAttributes, delegate.split("_", 2)[-1]) == [(delegate, logged.format(m=handle(matrix)))]
+    assert member_calls(im.ImageAttributes, delegate.split("_", 2)[-1]) == [(delegate, logged.format(m=handle(matrix)))]
 
 
 @pytest.mark.parametrize("call, count", [
@@ -626,7 +611,7 @@ def test_remap_tables_take_lists_of_colour_maps():
     attributes.set_remap_table((entry, None), im.ColorAdjustType.BITMAP)
     attributes.set_brush_remap_table([entry])
     attributes.set_wrap_mode(1, canvix.Color(), True)
-    assert reached(im.ImageAttributes, "SetRemapTable") == [
+    assert member_calls(im.ImageAttributes, "SetRemapTable") == [
         ("call_000_SetRemapTable", "obj"), ("call_001_SetRemapTable", "seq, %d" % im.ColorAdjustType.BITMAP)]
     assert args_after_handle(im.ImageAttributes, "call_002_SetWrapMode") == ["1, ptr, true"]
     with pytest.raises(TypeError) as excinfo:

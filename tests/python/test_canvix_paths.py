@@ -13,7 +13,8 @@ import pytest
 import interop_probe
 import standin
 import tovrin.canvix as canvix
-from canvix_members import ASSEMBLY, args_after_handle, calls, fresh_log, handle, host, managed_calls, texts, wrap
+from canvix_members import (ASSEMBLY, args_after_handle, calls, fresh_log, handle, host, managed_calls, member_calls,
+                            texts, wrap)
 
 pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
@@ -29,21 +30,6 @@ BYREF = "argument should be empty list or list contains default value, not '%s'"
 
 class ListSubclass(list):
     pass
-
-
-def reached(cls, member, instance=True):
-    """(delegate, arguments) of every logged call of the class's delegates for the
-    managed member (every overload number); without the object's handle for instances."""
-    marker = host(cls) + "::"
-    found = []
-    for line in managed_calls(marker):
-        name, args = line.split(marker, 1)[1].split("(", 1)
-        if name.split("_", 2)[-1] == member:
-            args = args[:-1]
-            if instance:
-                args = args.split(", ", 1)[1] if ", " in args else ""
-            found.append((name, args))
-    return found
 
 
 def point_f_array(count=3):
@@ -260,7 +246,7 @@ def test_path_calls_reach_their_overload(call, member, expected):
     array = point_f_array()
     fresh_log()
     call(path, array)
-    (got,) = reached(Path, member)
+    (got,) = member_calls(Path, member)
     delegate, args = expected
     assert got[0] == delegate
     if args is not None:
@@ -327,7 +313,7 @@ def test_an_array_item_of_the_wrong_type_fails_the_chosen_overload(call, member,
     with pytest.raises(TypeError) as excinfo:
         call(path)
     assert str(excinfo.value) == text
-    assert [name for name, _ in reached(Path, member)] == [delegate]
+    assert [name for name, _ in member_calls(Path, member)] == [delegate]
 
 
 def test_constructor_overloads():
@@ -339,7 +325,7 @@ def test_constructor_overloads():
             Path(array, bytearray(types)), Path(pts=(Point(0, 0),), types=memoryview(types), fill_mode=1),
             Path(array, types, 1)]
     assert all(type(p) is Path for p in made)
-    assert reached(Path, "GraphicsPath", instance=False) == [
+    assert member_calls(Path, "GraphicsPath", instance=False) == [
         ("ctor_000_GraphicsPath", ""), ("ctor_001_GraphicsPath", "0"), ("ctor_001_GraphicsPath", "1"),
         ("ctor_001_GraphicsPath", "2"), ("ctor_001_GraphicsPath", str(int(d2.FillMode.WINDING))),
         ("ctor_002_GraphicsPath", "obj, bytes[3]"), ("ctor_002_GraphicsPath", "null, None"),
@@ -361,11 +347,11 @@ def test_constructor_refusals(args, count, exception, text):
         Path(*args)
     if count is None:
         assert str(excinfo.value) == text
-        assert [name for name, _ in reached(Path, "GraphicsPath", instance=False)] == ["ctor_002_GraphicsPath"]
+        assert [name for name, _ in member_calls(Path, "GraphicsPath", instance=False)] == ["ctor_002_GraphicsPath"]
     else:
         entries = texts(excinfo)
         assert len(entries) == count and text in entries
-        assert reached(Path, "GraphicsPath", instance=False) == []
+        assert member_calls(Path, "GraphicsPath", instance=False) == []
 
 
 def test_path_results_are_new_objects_read_anew():
@@ -463,10 +449,10 @@ def test_next_subpath_and_next_marker_choose_by_their_arguments():
     assert iterator.next_marker(path) == 0
     assert iterator.next_marker([3], [4]) == 0
     assert closed == [False]
-    assert reached(Iterator, "NextSubpath") == [
+    assert member_calls(Iterator, "NextSubpath") == [
         ("call_001_NextSubpath", handle(path) + ", true, ptr"), ("call_001_NextSubpath", "null, false, ptr"),
         ("call_000_NextSubpath", "1, ptr, 2, ptr, false, ptr")]
-    assert reached(Iterator, "NextMarker") == [
+    assert member_calls(Iterator, "NextMarker") == [
         ("call_001_NextMarker", handle(path)), ("call_000_NextMarker", "3, ptr, 4, ptr")]
 
 
@@ -692,11 +678,11 @@ def test_custom_cap_constructors_choose_by_arity_and_kind():
     d2.CustomLineCap(fill_path=fill, stroke_path=None, base_cap=d2.LineCap.ROUND, base_inset=1)
     d2.AdjustableArrowCap(3, 4)
     d2.AdjustableArrowCap(width=3.5, height=4, is_filled=False)
-    assert reached(d2.CustomLineCap, "CustomLineCap", instance=False) == [
+    assert member_calls(d2.CustomLineCap, "CustomLineCap", instance=False) == [
         ("ctor_000_CustomLineCap", "null, null"),
         ("ctor_001_CustomLineCap", "%s, %s, 2" % (handle(fill), handle(stroke))),
         ("ctor_002_CustomLineCap", "%s, null, %d, 1" % (handle(fill), d2.LineCap.ROUND))]
-    assert reached(d2.AdjustableArrowCap, "AdjustableArrowCap", instance=False) == [
+    assert member_calls(d2.AdjustableArrowCap, "AdjustableArrowCap", instance=False) == [
         ("ctor_000_AdjustableArrowCap", "3, 4"), ("ctor_001_AdjustableArrowCap", "3.5, 4, false")]
 
 

@@ -14,7 +14,8 @@ import pytest
 
 import standin
 import tovrin.canvix as canvix
-from canvix_members import ASSEMBLY, calls, fresh_log, handle, host, managed_calls, single, texts, wrap
+from canvix_members import (ASSEMBLY, calls, colour, delegates_called, fresh_log, handle, host, managed_calls, single,
+                            texts, wrap)
 
 pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
@@ -24,16 +25,6 @@ D = decimal.Decimal
 P, PF, R, RF = canvix.Point, canvix.PointF, canvix.Rectangle, canvix.RectangleF
 FLOATS = canvix._wrpgen._generic._ArrayWrapper_FCB07591
 COLORS = canvix._wrpgen._generic._ArrayWrapper_ADFCB9C9
-
-
-def colour(value=1):
-    return canvix.Color(value, value + 1, value + 2, value + 3)
-
-
-def reached(cls, prefix):
-    """The delegates of the class's host the log shows, in call order, that start with the prefix."""
-    marker = host(cls) + "::"
-    return [line.split(marker, 1)[1].split("(", 1)[0] for line in managed_calls(marker + prefix)]
 
 
 def assignability_asked():
@@ -55,7 +46,7 @@ def test_pen_constructor_tries_colours_before_brushes():
     ]:
         fresh_log()
         assert type(make()) is canvix.Pen
-        assert reached(canvix.Pen, "ctor_") == [delegate]
+        assert delegates_called(canvix.Pen, "ctor_") == [delegate]
         assert calls(canvix.Pen, delegate) == [args]
         # A brush subclass converts by the subtype test alone.
         assert assignability_asked() == []
@@ -262,7 +253,7 @@ def test_texture_brush_takes_its_lone_image_as_bitmap():
     ]:
         fresh_log()
         assert type(make()) is canvix.TextureBrush
-        assert reached(canvix.TextureBrush, "ctor_") == [delegate]
+        assert delegates_called(canvix.TextureBrush, "ctor_") == [delegate]
         assert calls(canvix.TextureBrush, delegate) == [args]
     with pytest.raises(TypeError) as excinfo:
         canvix.TextureBrush(image=image)
@@ -308,7 +299,7 @@ def test_linear_gradient_brush_constructor_order():
     ]:
         fresh_log()
         assert type(make()) is d2.LinearGradientBrush
-        assert reached(d2.LinearGradientBrush, "ctor_") == [delegate]
+        assert delegates_called(d2.LinearGradientBrush, "ctor_") == [delegate]
         assert calls(d2.LinearGradientBrush, delegate)[0].endswith(tail)
     for wrong in (lambda: d2.LinearGradientBrush(R(0, 0, 1, 1), c1, c2, 30, 1),
                   lambda: d2.LinearGradientBrush(P(0, 0), PF(1, 1), c1, c2)):
@@ -336,7 +327,7 @@ def test_linear_gradient_brush_properties():
     brush.set_sigma_bell_shape(0.5)
     brush.set_sigma_bell_shape(0.5, scale=1)
     brush.set_blend_triangular_shape(focus=1, scale=0.25)
-    assert reached(d2.LinearGradientBrush, "call_") == ["call_000_SetSigmaBellShape", "call_001_SetSigmaBellShape",
+    assert delegates_called(d2.LinearGradientBrush, "call_") == ["call_000_SetSigmaBellShape", "call_001_SetSigmaBellShape",
                                                         "call_001_SetBlendTriangularShape"]
 
 
@@ -351,7 +342,7 @@ def test_path_gradient_brush_lists_always_reach_the_point_f_forms():
     ]:
         fresh_log()
         assert type(make()) is d2.PathGradientBrush
-        assert reached(d2.PathGradientBrush, "ctor_") == [delegate]
+        assert delegates_called(d2.PathGradientBrush, "ctor_") == [delegate]
         assert calls(d2.PathGradientBrush, delegate) == [args]
     fresh_log()
     # Points are refused by the PointF item reader while the managed side reads them;
@@ -359,7 +350,7 @@ def test_path_gradient_brush_lists_always_reach_the_point_f_forms():
     with pytest.raises(TypeError) as excinfo:
         d2.PathGradientBrush([P(0, 0), P(1, 1), P(2, 0)])
     assert str(excinfo.value) == "argument should be PointF, not 'tovrin.canvix.Point'"
-    assert reached(d2.PathGradientBrush, "ctor_") == ["ctor_000_PathGradientBrush"]
+    assert delegates_called(d2.PathGradientBrush, "ctor_") == ["ctor_000_PathGradientBrush"]
     with pytest.raises(TypeError) as excinfo:
         d2.PathGradientBrush(5)
     assert len(texts(excinfo)) == 5
@@ -377,12 +368,12 @@ def test_matrix_constructor_and_point_lists():
     assert calls(d2.Matrix, "ctor_001_Matrix") == ["1, 2, 3, 4, 5, 6.5"]
     d2.Matrix(RF(0, 0, 1, 1), [PF(0, 0), PF(1, 0), PF(0, 1)])
     d2.Matrix(R(0, 0, 1, 1), [P(0, 0), P(1, 0), P(0, 1)])
-    assert reached(d2.Matrix, "ctor_00") == ["ctor_001_Matrix", "ctor_002_Matrix", "ctor_003_Matrix"]
+    assert delegates_called(d2.Matrix, "ctor_00") == ["ctor_001_Matrix", "ctor_002_Matrix", "ctor_003_Matrix"]
     fresh_log()
     with pytest.raises(TypeError) as excinfo:
         d2.Matrix(R(0, 0, 1, 1), [PF(0, 0), PF(1, 0), PF(0, 1)])
     assert str(excinfo.value) == "argument should be Point, not 'tovrin.canvix.PointF'"
-    assert reached(d2.Matrix, "ctor_") == ["ctor_003_Matrix"]
+    assert delegates_called(d2.Matrix, "ctor_") == ["ctor_003_Matrix"]
     with pytest.raises(TypeError) as excinfo:
         d2.Matrix(1, 2)
     assert len(texts(excinfo)) == 4
@@ -409,7 +400,7 @@ def test_matrix_point_mapping_never_copies_back():
         with pytest.raises(TypeError) as excinfo:
             call()
         assert str(excinfo.value) == text   # the reader's error, not the group's list
-    assert reached(d2.Matrix, "call_001_") == []
+    assert delegates_called(d2.Matrix, "call_001_") == []
     with pytest.raises(TypeError) as excinfo:
         matrix.transform_points(42)
     assert texts(excinfo) == ["can't build Array value from 'int'"] * 2
@@ -422,7 +413,7 @@ def test_matrix_order_forms():
     matrix.rotate(45, 1)
     matrix.rotate(45, order=1)
     matrix.rotate_at(45, PF(1, 2))
-    assert reached(d2.Matrix, "call_") == ["call_000_Rotate", "call_001_Rotate", "call_001_Rotate", "call_000_RotateAt"]
+    assert delegates_called(d2.Matrix, "call_") == ["call_000_Rotate", "call_001_Rotate", "call_001_Rotate", "call_000_RotateAt"]
     with pytest.raises(TypeError) as excinfo:
         matrix.rotate_at(45, P(1, 2))
     assert len(texts(excinfo)) == 2
@@ -451,7 +442,7 @@ def test_font_constructor_binds_a_third_number_as_the_unit():
     ]:
         fresh_log()
         assert type(make()) is canvix.Font
-        assert reached(canvix.Font, "ctor_") == [delegate]
+        assert delegates_called(canvix.Font, "ctor_") == [delegate]
         assert calls(canvix.Font, delegate) == [args]
     fresh_log()
     canvix.Font(family, 12)
@@ -473,7 +464,7 @@ def test_font_constructor_refusals_list_thirteen_texts(args, kwargs, check):
     assert len(entries) == 13
     if check:
         assert entries[1] == check
-    assert reached(canvix.Font, "ctor_") == []
+    assert delegates_called(canvix.Font, "ctor_") == []
 
 
 def test_font_members():
@@ -483,14 +474,14 @@ def test_font_members():
     fresh_log()
     for value in (font.get_height(None), font.get_height(g), font.get_height(96), font.get_height()):
         assert type(value) is float
-    assert reached(canvix.Font, "call_") == ["call_000_GetHeight", "call_000_GetHeight", "call_001_GetHeight",
+    assert delegates_called(canvix.Font, "call_") == ["call_000_GetHeight", "call_000_GetHeight", "call_001_GetHeight",
                                              "call_002_GetHeight"]
     assert calls(canvix.Font, "call_000_GetHeight") == [me + ", null", me + ", " + handle(g)]
     fresh_log()
     log_font = [1, 2]
     font.to_log_font(log_font)
     font.to_log_font(log_font, graphics=None)
-    assert reached(canvix.Font, "call_") == ["call_001_ToLogFont", "call_000_ToLogFont"]
+    assert delegates_called(canvix.Font, "call_") == ["call_001_ToLogFont", "call_000_ToLogFont"]
     assert log_font == [1, 2]
     assert isinstance(canvix.Font.__dict__["from_log_font"], staticmethod)
     assert canvix.Font.from_log_font(5) is None and font.from_log_font(lf=5) is None
@@ -515,7 +506,7 @@ def test_font_family_constructor_and_statics():
     canvix.FontFamily("A", text.InstalledFontCollection())
     canvix.FontFamily(text.GenericFontFamilies.SERIF)
     canvix.FontFamily(2.5)
-    assert reached(canvix.FontFamily, "ctor_") == ["ctor_000_FontFamily", "ctor_000_FontFamily", "ctor_001_FontFamily",
+    assert delegates_called(canvix.FontFamily, "ctor_") == ["ctor_000_FontFamily", "ctor_000_FontFamily", "ctor_001_FontFamily",
                                                    "ctor_001_FontFamily", "ctor_002_FontFamily", "ctor_002_FontFamily"]
     assert calls(canvix.FontFamily, "ctor_002_FontFamily") == [str(int(text.GenericFontFamilies.SERIF)), "2"]
     with pytest.raises(TypeError) as excinfo:
@@ -573,7 +564,7 @@ def test_font_converters_nest_in_the_outer_class():
     with name_converter as bound:
         assert bound is name_converter
     assert not hasattr(outer(), "__enter__") and not hasattr(outer.FontUnitConverter(), "__enter__")
-    assert reached("FontNameConverter", "ctor_") == ["ctor_000_FontNameConverter"]
+    assert delegates_called("FontNameConverter", "ctor_") == ["ctor_000_FontNameConverter"]
     with pytest.raises(TypeError) as excinfo:
         outer(1)
     assert not isinstance(excinfo.value.args[0], list)
@@ -597,7 +588,7 @@ def test_string_format_constructor_order():
     ]:
         fresh_log()
         assert type(make()) is canvix.StringFormat
-        assert reached(canvix.StringFormat, "ctor_") == [delegate]
+        assert delegates_called(canvix.StringFormat, "ctor_") == [delegate]
         assert calls(canvix.StringFormat, delegate) == [args]
     with pytest.raises(TypeError) as excinfo:
         canvix.StringFormat("x")

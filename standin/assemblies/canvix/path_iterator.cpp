@@ -5,6 +5,7 @@
 // fills; the pinned handle belongs to the caller, which releases it.
 #include "WrpInterop.Tovrin.Canvix.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
