@@ -1,5 +1,6 @@
 #include "runtime/py_str_convert.h"
 
+#include <cstring>
 #include <new>
 
 #include "runtime/py_intern_id.h"
@@ -72,8 +73,40 @@ std::u16string* fn_create_u16_buffer(const char16_t* units, int32_t count) noexc
     }
 }
 
+namespace {
+
+// Text without surrogates, nearly every text, is copied straight into a str
+// of the narrowest kind, without the decoder's general machinery: the same
+// str the decoder makes of it. Null (nothing raised) for text with a
+// surrogate, which the decoder must pair or refuse.
+PyObject* copy_plain_text(const char16_t* units, Py_ssize_t count) {
+    // Every unit is below a power of two exactly when their union is, so the
+    // union picks the kind.
+    char16_t all = 0;
+    for (Py_ssize_t i = 0; i < count; ++i) all |= units[i];
+    if (all >= 0xD800) {
+        for (Py_ssize_t i = 0; i < count; ++i) {
+            if (units[i] >= 0xD800 && units[i] <= 0xDFFF) return nullptr;
+        }
+    }
+    PyObject* text = PyUnicode_New(count, all);
+    if (text == nullptr) return nullptr;
+    if (all < 0x100) {
+        Py_UCS1* out = PyUnicode_1BYTE_DATA(text);
+        for (Py_ssize_t i = 0; i < count; ++i) out[i] = static_cast<Py_UCS1>(units[i]);
+    } else {
+        static_assert(sizeof(Py_UCS2) == sizeof(char16_t), "UTF-16 code units are UCS-2 units");
+        std::memcpy(PyUnicode_2BYTE_DATA(text), units, static_cast<size_t>(count) * sizeof(char16_t));
+    }
+    return text;
+}
+
+}  // namespace
+
 PyObject* fn_conv_clr_string_to_py_string(const char16_t* units, int32_t count) noexcept {
     if (count <= 0) return PyUnicode_New(0, 0);
+    if (PyObject* text = copy_plain_text(units, count)) return text;
+    if (PyErr_Occurred()) return nullptr;
     // Fixed little-endian order: a leading U+FEFF is a character, not a mark.
     // The empty error-handler name makes malformed input fail rather than be
     // replaced.

@@ -33,11 +33,34 @@ bool generic_equal(const Value& a, const Value& b) {
     return a == b;
 }
 
+// The length of the array behind a handle, or item `index` of it, read
+// without taking a reference to the array: 0 done, 2 a position outside the
+// array, -1 with a managed exception when the handle names no live array
+// (what array_at raises).
+std::int32_t array_read(ItemRead read) {
+    if (read == ItemRead::done) return 0;
+    if (read == ItemRead::out_of_range) return 2;
+    if (read == ItemRead::not_live) raise_null_reference();
+    else raise_managed("System.InvalidCastException", "The object is not an array.");
+    return -1;
+}
+std::int32_t count_at(void* handle, std::size_t* count) { return array_read(read_item_count(handle, count)); }
+std::int32_t item_at(void* handle, std::int64_t index, Value* item) {
+    return array_read(read_item(handle, index, item));
+}
+// The read of a caller that checked the position itself: one outside the
+// array is the managed array's IndexOutOfRangeException.
+bool unchecked_item_at(void* handle, std::int64_t index, Value* item) {
+    std::int32_t status = item_at(handle, index, item);
+    if (status == 2) raise_managed("System.IndexOutOfRangeException", "Index was outside the bounds of the array.");
+    return status == 0;
+}
+
 std::shared_ptr<ArrayObject> array_at(void* handle) {
-    ObjectRef object = live(handle);
-    if (!object) return nullptr;
-    auto array = std::dynamic_pointer_cast<ArrayObject>(object);
-    if (!array) raise_managed("System.InvalidCastException", "The object is not an array.");
+    bool is_live = false;
+    auto array = items_object_of(handle, &is_live);
+    if (!is_live) raise_null_reference();
+    else if (!array) raise_managed("System.InvalidCastException", "The object is not an array.");
     return array;
 }
 
@@ -103,7 +126,8 @@ std::int32_t enumerator_%(eid)s_MoveNext(void* handle, %(otype)s* out) noexcept 
     Call call = enter(kEnumerator_%(eid)s, "MoveNext", handle, Opaque{out});
     if (call.raised) return 2;
     if (call.has_result) return static_cast<std::int32_t>(call.result);
-    auto enumerator = std::dynamic_pointer_cast<GenericEnumerator>(live(handle));
+    ObjectRef object = live(handle);
+    auto* enumerator = dynamic_cast<GenericEnumerator*>(object.get());
     if (!enumerator) return 2;
     if (enumerator->source->version != enumerator->version) {
         raise_managed("System.InvalidOperationException",
@@ -135,16 +159,15 @@ bool hand_out_%(eid)s(const Value& item, %(otype)s* out) {
 
 std::int32_t array_%(eid)s_SqLength(void* handle) noexcept {
     if (enter(%(host)s, "SqLength", handle).raised) return -1;
-    auto array = array_at(handle);
-    return array ? static_cast<std::int32_t>(array->items().size()) : -1;
+    std::size_t count = 0;
+    return count_at(handle, &count) == 0 ? static_cast<std::int32_t>(count) : -1;
 }
 std::int32_t array_%(eid)s_SqGetItem(void* handle, std::int32_t index, %(otype)s* out) noexcept {
     if (enter(%(host)s, "SqGetItem", handle, index, Opaque{out}).raised) return -1;
-    auto array = array_at(handle);
-    if (!array) return -1;
-    auto& items = array->items();
-    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return 2;
-    return hand_out_%(eid)s(items[static_cast<std::size_t>(index)], out) ? 0 : -1;
+    Value item;
+    std::int32_t status = item_at(handle, index, &item);
+    if (status != 0) return status;
+    return hand_out_%(eid)s(item, out) ? 0 : -1;
 }
 %(nocheck)s
 std::int32_t array_%(eid)s_SqSetItem(void* handle, std::int32_t index, %(ep)s element) noexcept {
@@ -232,15 +255,16 @@ std::int32_t array_%(eid)s_SqContains(void* handle, %(ep)s element) noexcept {
 # record the caller gives.
 _NOCHECK_RETURNED = """%(otype)s array_%(eid)s_SqGetItemNoCheck(void* handle, std::int32_t index) noexcept {
     if (enter(%(host)s, "SqGetItemNoCheck", handle, index).raised) return {};
-    auto array = array_at(handle);
-    if (!array) return {};
+    Value item;
+    if (!unchecked_item_at(handle, index, &item)) return {};
     %(otype)s out{};
-    hand_out_%(eid)s(array->items().at(static_cast<std::size_t>(index)), &out);
+    hand_out_%(eid)s(item, &out);
     return out;
 }"""
 _NOCHECK_FILLED = """void array_%(eid)s_SqGetItemNoCheck(void* handle, std::int32_t index, %(otype)s* out) noexcept {
     if (enter(%(host)s, "SqGetItemNoCheck", handle, index, Opaque{out}).raised) return;
-    if (auto array = array_at(handle)) hand_out_%(eid)s(array->items().at(static_cast<std::size_t>(index)), out);
+    Value item;
+    if (unchecked_item_at(handle, index, &item)) hand_out_%(eid)s(item, out);
 }"""
 
 

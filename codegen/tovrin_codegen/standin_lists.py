@@ -33,22 +33,22 @@ struct SeqMembers {
     template <const char* const* Host>
     static std::int32_t SqLength(void* handle) noexcept {
         if (enter(*Host, "SqLength", handle).raised) return -1;
-        auto list = array_at(handle);
-        return list ? static_cast<std::int32_t>(list->items().size()) : -1;
+        std::size_t count = 0;
+        return count_at(handle, &count) == 0 ? static_cast<std::int32_t>(count) : -1;
     }
     template <const char* const* Host>
     static std::int32_t SqGetItem(void* handle, std::int32_t index, O* out) noexcept {
         if (enter(*Host, "SqGetItem", handle, index, Opaque{out}).raised) return -1;
-        auto list = array_at(handle);
-        if (!list) return -1;
-        if (!position_in(index, list->items())) return 2;
-        return HandOut(list->items()[static_cast<std::size_t>(index)], out) ? 0 : -1;
+        Value item;
+        std::int32_t status = item_at(handle, index, &item);
+        if (status != 0) return status;
+        return HandOut(item, out) ? 0 : -1;
     }
     static void read_unchecked(void* handle, std::int32_t index, O* out) {
-        auto list = array_at(handle);
-        if (!list) return;
-        if (!position_in(index, list->items())) return index_out_of_range();
-        HandOut(list->items()[static_cast<std::size_t>(index)], out);
+        Value item;
+        std::int32_t status = item_at(handle, index, &item);
+        if (status == 2) return index_out_of_range();
+        if (status == 0) HandOut(item, out);
     }
     template <const char* const* Host>
     static O SqGetItemNoCheck(void* handle, std::int32_t index) noexcept {

@@ -6,6 +6,9 @@
 #include "si_array.h"
 #include "si_ilist.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace tovrin_standin::interop {
 
 namespace {
@@ -122,33 +125,76 @@ std::shared_ptr<Sequence> make_managed_collection(std::vector<Value> items) {
     return collection;
 }
 
+namespace {
+
+// What a collection allows follows from its class alone: worked out once for
+// the class last seen, as item reads ask for every item. The class and its
+// two answers share one word (types are aligned, their low bits free), so
+// threads see both or neither.
+struct ListFacts {
+    bool read_only = false;
+    bool fixed_size = false;
+};
+
+template <class Compute>
+ListFacts facts_of(const RuntimeType& type, Compute compute) {
+    static_assert(alignof(RuntimeType) >= 4, "two low bits of a type's address are free");
+    static std::atomic<std::uintptr_t> last{0};
+    const auto key = reinterpret_cast<std::uintptr_t>(&type);  // types live as long as the process
+    std::uintptr_t seen = last.load(std::memory_order_relaxed);
+    ListFacts facts;
+    if ((seen & ~std::uintptr_t{3}) == key) {
+        facts.read_only = (seen & 1) != 0;
+        facts.fixed_size = (seen & 2) != 0;
+        return facts;
+    }
+    facts = compute();
+    last.store(key | (facts.read_only ? 1 : 0) | (facts.fixed_size ? 2 : 0), std::memory_order_relaxed);
+    return facts;
+}
+
+} // namespace
+
 bool list_view_of(const void* handle, ListView* out) {
     ObjectRef object = object_of(handle);
-    auto sequence = std::dynamic_pointer_cast<Sequence>(object);
+    auto* sequence = dynamic_cast<Sequence*>(object.get());
     if (!sequence) {
         // A collection of the object model (a test collection, or one a
         // generated member made): the same items every member reads.
-        if (auto held = std::dynamic_pointer_cast<ItemsObject>(object)) {
-            const std::string& name = held->type().full_name();
+        if (ItemsObject* held = object ? object->as_items() : nullptr) {
+            const RuntimeType& type = held->type();
+            ListFacts facts = facts_of(type, [&type] {
+                const std::string& name = type.full_name();
+                ListFacts f;
+                f.read_only = !type.implements(kIList);
+                f.fixed_size = f.read_only || (name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0);
+                return f;
+            });
             out->items = &held->items();
             out->version = &held->version;
-            out->read_only = !held->type().implements(kIList);
-            out->fixed_size = out->read_only || (name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0);
-            out->keep = std::move(held);
+            out->read_only = facts.read_only;
+            out->fixed_size = facts.fixed_size;
+            out->keep = std::move(object);
             return true;
         }
         if (object) raise_managed("System.InvalidCastException", "Specified cast is not valid.");
         else raise_null_reference();
         return false;
     }
-    out->items = &sequence->items;
-    out->version = &sequence->version;
     // What a collection allows follows from its class: arrays keep their
     // length, read-only collection bases and plain enumerables (no IList)
     // do not change at all.
-    out->read_only = is_read_only(*sequence) || !sequence->type().implements(kIList);
-    out->fixed_size = out->read_only || is_fixed_size(*sequence);
-    out->keep = std::move(sequence);
+    ListFacts facts = facts_of(sequence->type(), [sequence] {
+        ListFacts f;
+        f.read_only = is_read_only(*sequence) || !sequence->type().implements(kIList);
+        f.fixed_size = f.read_only || is_fixed_size(*sequence);
+        return f;
+    });
+    out->items = &sequence->items;
+    out->version = &sequence->version;
+    out->read_only = facts.read_only;
+    out->fixed_size = facts.fixed_size;
+    out->keep = std::move(object);
     return true;
 }
 

@@ -43,7 +43,8 @@ std::int32_t MoveNext(void* handle, PyObj* item) noexcept {
     if (call.raised) return 2;
     // A scripted status stands for the whole call: no item is made.
     if (call.has_result) return static_cast<std::int32_t>(call.result);
-    auto enumerator = std::dynamic_pointer_cast<Enumerator>(object_of(handle));
+    ObjectRef object = object_of(handle);
+    auto* enumerator = dynamic_cast<Enumerator*>(object.get());
     if (!enumerator) {
         raise_null_reference();
         return 2;

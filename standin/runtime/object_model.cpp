@@ -1,7 +1,9 @@
 #include "tovrin_standin/object_model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace tovrin_standin {
 
@@ -275,43 +277,113 @@ ObjectRef make_type_object(const RuntimeType& represented) { return std::make_sh
 
 namespace {
 
+// Every item read takes the table's lock about three times for a few
+// instructions each: a spin lock costs one atomic exchange where a mutex
+// costs two. A waiter yields, as the holder may be descheduled.
+class SpinLock {
+public:
+    void lock() {
+        while (m_held.exchange(true, std::memory_order_acquire)) {
+            while (m_held.load(std::memory_order_relaxed)) std::this_thread::yield();
+        }
+    }
+    void unlock() { m_held.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_held{false};
+};
+
+// Handles index a table of slots, so that handing one out, reading it and
+// releasing it cost a slot each rather than a hash-table node. A released
+// slot is used again, a handle not (for the first 2^32 hand-outs): every
+// handle carries the serial number of its hand-out next to its slot, so a
+// stale handle names a slot that now holds another handle (or none) and is
+// told from a live one.
 class HandleTable {
 public:
     void* add(ObjectRef object) {
         if (!object) return nullptr;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        // Never reused, so a stale handle can be told from a live one.
-        m_next += kStep;
-        m_live.emplace(m_next, std::move(object));
-        return reinterpret_cast<void*>(m_next);
+        std::lock_guard<SpinLock> lock(m_lock);
+        std::size_t slot;
+        if (!m_free.empty()) {
+            slot = m_free.back();
+            m_free.pop_back();
+        } else {
+            slot = m_slots.size();
+            if (slot > kSlotMask) return nullptr;
+            m_slots.emplace_back();
+        }
+        ++m_serial;
+        std::uintptr_t handle = ((m_serial << kSlotBits) | slot) << kAlignBits;
+        m_slots[slot].handle = handle;
+        m_slots[slot].object = std::move(object);
+        ++m_live;
+        return reinterpret_cast<void*>(handle);
     }
 
     ObjectRef get(const void* handle) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_live.find(reinterpret_cast<std::uintptr_t>(handle));
-        return it == m_live.end() ? nullptr : it->second;
+        std::lock_guard<SpinLock> lock(m_lock);
+        Slot* slot = find(handle);
+        return slot ? slot->object : nullptr;
+    }
+
+    std::shared_ptr<ItemsObject> get_items(const void* handle, bool* live) {
+        std::lock_guard<SpinLock> lock(m_lock);
+        Slot* slot = find(handle);
+        *live = slot != nullptr;
+        ItemsObject* items = slot ? slot->object->as_items() : nullptr;
+        return items ? std::shared_ptr<ItemsObject>(slot->object, items) : nullptr;
+    }
+
+    template <class Read>
+    ItemRead read_items(const void* handle, Read read) {
+        std::lock_guard<SpinLock> lock(m_lock);
+        Slot* slot = find(handle);
+        if (!slot) return ItemRead::not_live;
+        ItemsObject* items = slot->object->as_items();
+        return items ? read(items->items()) : ItemRead::no_items;
     }
 
     bool remove(void* handle) {
         ObjectRef released;  // dropped after the lock: a destructor may free handles
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_live.find(reinterpret_cast<std::uintptr_t>(handle));
-        if (it == m_live.end()) return false;
-        released = std::move(it->second);
-        m_live.erase(it);
+        std::lock_guard<SpinLock> lock(m_lock);
+        Slot* slot = find(handle);
+        if (!slot) return false;
+        released = std::move(slot->object);
+        slot->handle = 0;
+        m_free.push_back(static_cast<std::uint32_t>(slot - m_slots.data()));
+        --m_live;
         return true;
     }
 
     long long count() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return static_cast<long long>(m_live.size());
+        std::lock_guard<SpinLock> lock(m_lock);
+        return m_live;
     }
 
 private:
-    static constexpr std::uintptr_t kStep = 0x10;
-    std::mutex m_mutex;
-    std::uintptr_t m_next = 0x10000;
-    std::unordered_map<std::uintptr_t, ObjectRef> m_live;
+    struct Slot {
+        std::uintptr_t handle = 0;  // 0 while the slot is free
+        ObjectRef object;
+    };
+
+    // Low bits stay clear, as in a pointer; then the slot; the serial above.
+    static constexpr unsigned kAlignBits = 4;
+    static constexpr unsigned kSlotBits = 28;
+    static constexpr std::uintptr_t kSlotMask = (std::uintptr_t{1} << kSlotBits) - 1;
+
+    Slot* find(const void* handle) {
+        auto value = reinterpret_cast<std::uintptr_t>(handle);
+        std::size_t slot = (value >> kAlignBits) & kSlotMask;
+        if (slot >= m_slots.size() || m_slots[slot].handle != value) return nullptr;
+        return &m_slots[slot];
+    }
+
+    SpinLock m_lock;
+    std::uintptr_t m_serial = 0;
+    long long m_live = 0;
+    std::vector<Slot> m_slots;
+    std::vector<std::uint32_t> m_free;
 };
 
 HandleTable& handles() {
@@ -326,6 +398,25 @@ void* new_handle(ObjectRef object) { return handles().add(std::move(object)); }
 ObjectRef object_of(const void* handle) { return handle ? handles().get(handle) : nullptr; }
 bool free_handle(void* handle) { return handle && handles().remove(handle); }
 long long live_handle_count() { return handles().count(); }
+std::shared_ptr<ItemsObject> items_object_of(const void* handle, bool* live) {
+    *live = false;
+    return handle ? handles().get_items(handle, live) : nullptr;
+}
+ItemRead read_item_count(const void* handle, std::size_t* count) {
+    if (!handle) return ItemRead::not_live;
+    return handles().read_items(handle, [count](const std::vector<Value>& items) {
+        *count = items.size();
+        return ItemRead::done;
+    });
+}
+ItemRead read_item(const void* handle, std::int64_t index, Value* out) {
+    if (!handle) return ItemRead::not_live;
+    return handles().read_items(handle, [index, out](const std::vector<Value>& items) {
+        if (index < 0 || static_cast<std::uint64_t>(index) >= items.size()) return ItemRead::out_of_range;
+        *out = items[static_cast<std::size_t>(index)];
+        return ItemRead::done;
+    });
+}
 
 void* box_handle(const void* handle) {
     ObjectRef object = object_of(handle);

@@ -337,6 +337,8 @@ def test_string_converter_refuses(value, name):
 STRINGS = [
     "", "abc", "caf\xe9", "\u0100\u20ac\uffff", "\U0001F600", "mixed \xe9 \u20ac \U0001F600 \U0010FFFF",
     "\ufeffa leading U+FEFF stays a character", "nul\x00inside",
+    # the widest character picks the kind: at the edges of one byte and of the surrogates
+    "\x7f\x80\xff", "\ud7ff\ue000",
 ]
 
 

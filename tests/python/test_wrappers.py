@@ -309,6 +309,18 @@ def test_unregistered_type_objects_are_asked_for_every_time():
         standin.free_handle(handle)
 
 
+def test_a_released_handle_stays_dead_when_its_place_is_handed_out_again():
+    start = standin.live_handles()
+    stale = standin.new_object(NS + "Sample")
+    standin.free_handle(stale)
+    fresh = standin.new_object(NS + "Sample")
+    assert fresh != stale
+    standin.free_handle(stale)  # not live: ignored, and `fresh` stays
+    assert standin.live_handles() == start + 1
+    standin.free_handle(fresh)
+    assert standin.live_handles() == start
+
+
 def test_write_callback_wraps_or_reports_unknown_types():
     obj = w.build("tpo", 0, *owned("SampleDerived"))
     assert type(obj) is w.SampleDerived

@@ -68,6 +68,7 @@ TVS_API const RuntimeType& value_type_type();  // "System.ValueType"
 TVS_API const RuntimeType& system_type_type(); // "System.Type"
 
 class Object;
+class ItemsObject;
 using ObjectRef = std::shared_ptr<Object>;
 
 // A managed value as the property store keeps it. Strings are UTF-16, as the
@@ -107,6 +108,9 @@ public:
     virtual ObjectRef clone() const;
     virtual void dispose();
     bool is_disposed() const { return m_disposed; }
+    // The object as an item collection, or null: what a cast to ItemsObject
+    // answers, without a run-time type search on every item access.
+    virtual ItemsObject* as_items() { return nullptr; }
 
 protected:
     const std::unordered_map<std::string, Value>& properties() const { return m_properties; }
@@ -144,6 +148,7 @@ public:
     const std::vector<Value>& items() const { return m_items; }
     std::uint64_t version = 0;
     ObjectRef clone() const override;
+    ItemsObject* as_items() override { return this; }
 
 private:
     std::vector<Value> m_items;
@@ -159,6 +164,16 @@ TVS_API void* new_handle(ObjectRef object);
 TVS_API ObjectRef object_of(const void* handle);
 TVS_API bool free_handle(void* handle);
 TVS_API long long live_handle_count();
+// The item collection behind a handle, held for the caller: one look-up and
+// one reference where object_of and a cast would take two of each. Null when
+// the handle is not live (`*live` false) or names an object without items.
+TVS_API std::shared_ptr<ItemsObject> items_object_of(const void* handle, bool* live);
+// Reads of the item collection behind a handle made under the handle
+// table's lock, so that they take no reference: its number of items, and a
+// copy of the item at a position (out_of_range for one outside it).
+enum class ItemRead { done, not_live, no_items, out_of_range };
+TVS_API ItemRead read_item_count(const void* handle, std::size_t* count);
+TVS_API ItemRead read_item(const void* handle, std::int64_t index, Value* out);
 // A new handle to a boxed copy; null when the handle is not live.
 TVS_API void* box_handle(const void* handle);
 
