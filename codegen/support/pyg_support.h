@@ -74,9 +74,11 @@ inline void pyg_release_collection_arg(const PyCollectionArg& arg) noexcept {
 using tovrin::kMaxOverloads;
 using tovrin::PyCtorFn;
 using tovrin::PyOverloadFn;
-inline PyObject* pyg_run_overloads(PyObject* self, PyObject* args, PyObject* kwargs,
-                                   const PyOverloadFn* overloads, int count) {
-    return fn_run_overload_trial(self, args, kwargs, overloads, count);
+using tovrin::PyCallArgs;
+using tovrin::PyTrial;
+inline bool pyg_converter_failed(const char* member) noexcept { return fn_converter_failed(member); }
+inline PyObject* pyg_run_overloads(PyObject* self, PyCallArgs& call, const PyOverloadFn* overloads, int count) {
+    return fn_run_overload_trial(self, call, overloads, count);
 }
 inline int pyg_run_ctors(PyObject* self, PyObject* args, PyObject* kwargs, const PyCtorFn* ctors,
                          int count) {

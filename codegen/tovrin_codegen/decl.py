@@ -7,7 +7,7 @@ from __future__ import annotations
 from . import kinds
 from .capsule_imports import imported_conversions
 from .generics import declarations
-from .members import exported_groups, exported_overload_name, lending_interfaces, lent_fn_name
+from .members import entry_params, exported_groups, exported_overload_name, lending_interfaces, lent_fn_name
 from .model import Module
 from .names import HEADER, sym
 from .types import converter_target
@@ -74,13 +74,12 @@ inline PyObject* Py_NewRef_None() {
             lines.append("int %s(PyObject* object, void** handle) noexcept;" % sym(t, "wrpPy_tran_py_to_clr"))
         for m in exported_groups(module, t):
             for n, _ in enumerate(m.own_overloads):
-                lines.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept;"
+                lines.append("PyObject* %s(PyObject* self, PyCallArgs& call, PyTrial* trial) noexcept;"
                              % exported_overload_name(t, m, n))
         if lending_interfaces(module, t):
             for m in t.table_methods():
-                lines.append(("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs) noexcept;"
-                              if m.has_params else "PyObject* %s(PyObject* self, PyObject* unused) noexcept;")
-                             % lent_fn_name(t, m))
+                lines.append("PyObject* %s(%s) noexcept;" % (lent_fn_name(t, m), entry_params(m) if m.has_params
+                                                              else "PyObject* self, PyObject* unused"))
         lines.append("int %s();" % sym(t, "wrpPy_eypi"))
         lines.append("void %s();" % sym(t, "wrpPy_tyfl"))
         lines.append("")

@@ -21,6 +21,10 @@ class ArgKind:
     c_param: str       # the delegate's parameter type on the module side
     standin: str       # the same parameter as the stand-in declares it
     init: str = "{{}}"  # initialiser of the record
+    # A test of the argument's type alone that is true only where the
+    # converter certainly refuses it (no Python code runs): an overload group
+    # passes such an overload over without building its error.
+    refuses: str = ""
 
 
 @dataclass(frozen=True)
@@ -51,15 +55,17 @@ _INTS = {
 
 ARGS = {
     "str": ArgKind("PyStringArg", "fn_conv_py_string_to_clr_string", "&{t}", "const PyStringArg*",
-                   "const StringArg*"),
-    "bool": ArgKind("bool", "fn_conv_py_bool_to_clr_bool", "{t}", "bool", "bool", "false"),
+                   "const StringArg*", refuses="fn_refuses_string"),
+    "bool": ArgKind("bool", "fn_conv_py_bool_to_clr_bool", "{t}", "bool", "bool", "false", "fn_refuses_bool"),
     "UUID": ArgKind("uint8_t", "fn_conv_py_uuid_to_clr_guid", "{t}", "const uint8_t*", "const std::uint8_t*"),
     "object": ArgKind("VariantArg", "fn_conv_py_variant_to_clr_variant", "&{t}", "const VariantArg*",
                       "const VariantArg*"),
     "char": ArgKind("uint16_t", "fn_conv_py_string_to_clr_char", "{t}", "uint16_t", "std::uint16_t", "0"),
-    "float": ArgKind("double", "fn_conv_py_float_to_clr_float<double>", "{t}", "double", "double", "0"),
+    "float": ArgKind("double", "fn_conv_py_float_to_clr_float<double>", "{t}", "double", "double", "0",
+                     "fn_refuses_float"),
     "datetime": ArgKind("int64_t", "fn_conv_py_datetime_to_clr_datetime", "{t}", "int64_t", "std::int64_t", "0"),
-    "float32": ArgKind("float", "fn_conv_py_float_to_clr_float<float>", "{t}", "float", "float", "0"),
+    "float32": ArgKind("float", "fn_conv_py_float_to_clr_float<float>", "{t}", "float", "float", "0",
+                       "fn_refuses_float"),
     "timedelta": ArgKind("int64_t", "fn_conv_py_datetimedelta_to_clr_timespan", "{t}", "int64_t", "std::int64_t",
                          "0"),
     # The builder holds the buffer view until the delegate has returned.
@@ -72,7 +78,7 @@ ARGS = {
 # through the converter start-up took from its capsule.
 TYPE_ARG = ArgKind("PyInterimArgBuilder", "pyg_conv_type_arg", "{t}.value()", "void*", "void*", "")
 for _name, (_c, _conv, _py, _s) in _INTS.items():
-    ARGS[_name] = ArgKind(_c, _conv, "{t}", _c, _s, "0")
+    ARGS[_name] = ArgKind(_c, _conv, "{t}", _c, _s, "0", "fn_refuses_integer")
 
 RESULTS = {
     "bool": ResultKind("uint8_t", "bool", "PyBool_FromLong({r} != 0)"),

@@ -11,7 +11,31 @@ from .signatures import value_by_ref
 
 
 def _conv_ref(converter: str) -> str:
-    return "&fn_conv_element<&%s>" % converter
+    return "fn_conv_element<&%s>" % converter
+
+
+def _parse_lines(py_name: str, params, parse_args: list[tuple[str, str]], refusals: list[str],
+                 indent="    ") -> list[str]:
+    """The parse of one overload over its declared records: arguments that fit
+    the parameters' shape go through the converters directly, a misfit goes
+    to the argument parser, which words the error (its converters run as they
+    would have). In a probe of an overload group, a misfit or an argument
+    refused by its type alone passes the overload over without an error."""
+    n = len(params)
+    convert = " && ".join("%s(given[%d], %s)" % (c, i, target) for i, (c, target) in enumerate(parse_args)) or "true"
+    passed_over = "!fit" + "".join(" || %s(given[%d])" % (r, i) for i, r in enumerate(refusals) if r)
+    return [
+        "%sPyObject* given[%d];" % (indent, max(n, 1)),
+        "%sconst bool fit = call.fit(keywords, %d, given);" % (indent, n),
+        "%sif (trial->probe && (%s)) {\n%s    trial->passed_over = true;\n%s    {fail}\n%s}"
+        % (indent, passed_over, indent, indent, indent),
+        "%sif (!fit || !(%s)) {" % (indent, convert),
+        '%s    if (fit) {\n%s        pyg_converter_failed("%s");\n%s        {fail}\n%s    }' % (indent, indent, py_name, indent, indent),
+        "%s    PyObject *args = nullptr, *kwargs = nullptr;" % indent,
+        '%s    if (!call.parser_form(&args, &kwargs) ||\n%s        !PyArg_ParseTupleAndKeywords(args, kwargs, "%s", const_cast<char**>(keywords)%s)) {fail}'
+        % (indent, indent, "O&" * n + ":" + py_name, "".join(", &%s, %s" % a for a in parse_args)),
+        "%s}" % indent,
+    ]
 
 
 def _parse(module: Module, py_name: str, params, indent="    ") -> tuple[list[str], list[str]]:
@@ -19,8 +43,10 @@ def _parse(module: Module, py_name: str, params, indent="    ") -> tuple[list[st
     nullptr/-1 through `{fail}`. Returns (lines, passing expressions)."""
     lines = ["%sstatic const char* keywords[] = {%s};"
              % (indent, "".join('"%s", ' % p.name for p in params) + "nullptr")]
-    parse_args, passing = [], []
+    parse_args, passing, refusals = [], [], []
     for i, p in enumerate(params):
+        refusals.append(kinds.resolve_arg(module, p.kind).refuses if not p.by_ref and not kinds.nullable_element(p.kind)
+                        else "")
         if p.by_ref and value_by_ref(module, p.kind):
             # The value goes in as item 0 (its zero without one); the output
             # comes back through a pointer of the result's type.
@@ -28,14 +54,14 @@ def _parse(module: Module, py_name: str, params, indent="    ") -> tuple[list[st
             lines.append("%s%s a%d_in{};" % (indent, k.target, i))
             lines.append("%s%s a%d_out{};" % (indent, r.c_return, i))
             lines.append("%sPyParamByRef a%d(%s, &a%d_in);" % (indent, i, _conv_ref(k.converter), i))
-            parse_args.append("%s, &a%d" % (_conv_ref("fn_conv_py_parbyref_to_clr_parbyref"), i))
+            parse_args.append((_conv_ref("fn_conv_py_parbyref_to_clr_parbyref"), "&a%d" % i))
             passing.append("a%d_in, &a%d_out" % (i, i))
             continue
         if p.by_ref:
             lines.append("%sVariantArg a%d_in;" % (indent, i))
             lines.append("%sPyParamByRef a%d(%s, &a%d_in);"
                          % (indent, i, _conv_ref("fn_conv_py_variant_to_clr_variant"), i))
-            parse_args.append("%s, &a%d" % (_conv_ref("fn_conv_py_parbyref_to_clr_parbyref"), i))
+            parse_args.append((_conv_ref("fn_conv_py_parbyref_to_clr_parbyref"), "&a%d" % i))
             passing.append("&a%d_in" % i)
             continue
         element = kinds.nullable_element(p.kind)
@@ -45,22 +71,19 @@ def _parse(module: Module, py_name: str, params, indent="    ") -> tuple[list[st
             init = k.init.replace("{{}}", "{}")
             lines.append("%s%s a%d_v%s;" % (indent, k.target, i, (" = " + init) if init not in ("", "{}") else "{}"))
             lines.append("%sPyNullableArg a%d(%s, &a%d_v);" % (indent, i, _conv_ref(k.converter), i))
-            parse_args.append("%s, &a%d" % (_conv_ref("fn_conv_py_nullable_to_clr_nullable"), i))
+            parse_args.append((_conv_ref("fn_conv_py_nullable_to_clr_nullable"), "&a%d" % i))
             passing.append("a%d.has_value, %s" % (i, k.passing.format(t="a%d_v" % i)))
             continue
         k = kinds.resolve_arg(module, p.kind)
         if k.target == "uint8_t" and k.c_param.startswith("const uint8_t*"):
             lines.append("%suint8_t a%d[16] = {};" % (indent, i))
-            parse_args.append("%s, a%d" % (_conv_ref(k.converter), i))
+            parse_args.append((_conv_ref(k.converter), "a%d" % i))
         else:
             init = k.init.replace("{{}}", "{}")
             lines.append("%s%s a%d%s;" % (indent, k.target, i, (" = " + init) if init not in ("", "{}") else ""))
-            parse_args.append("%s, &a%d" % (_conv_ref(k.converter), i))
+            parse_args.append((_conv_ref(k.converter), "&a%d" % i))
         passing.append(k.passing.format(t="a%d" % i))
-    fmt = "O&" * len(params) + ":" + py_name
-    lines.append('%sif (!PyArg_ParseTupleAndKeywords(args, kwargs, "%s", const_cast<char**>(keywords)%s)) {fail}'
-                 % (indent, fmt, "".join(", " + a for a in parse_args)))
-    return lines, passing
+    return lines + _parse_lines(py_name, params, parse_args, refusals, indent), passing
 
 
 def _call_and_convert(module: Module, t: TypeDef, o_delegate: str, instance: bool, passing: list[str],
@@ -147,11 +170,11 @@ def _pinned_body(module: Module, t: TypeDef, o: Overload) -> list[str]:
         if p.by_ref:
             lines.append("    %s a%d_in%s;" % (k.target, i, "{}" if k.target == "VariantArg" else ""))
             lines.append("    PyParamByRef a%d(%s, &a%d_in);" % (i, _conv_ref(k.converter), i))
-            parse_args.append("%s, &a%d" % (_conv_ref("fn_conv_py_parbyref_to_clr_parbyref"), i))
+            parse_args.append((_conv_ref("fn_conv_py_parbyref_to_clr_parbyref"), "&a%d" % i))
         else:
             init = k.init.replace("{{}}", "{}")
             lines.append("    %s a%d%s;" % (k.target, i, (" = " + init) if init not in ("", "{}") else ""))
-            parse_args.append("%s, &a%d" % (_conv_ref(k.converter), i))
+            parse_args.append((_conv_ref(k.converter), "&a%d" % i))
         if p.by_ref and p.kind.endswith("[]"):
             outs.append("    void* a%d_out = nullptr;" % i)
             passing += ["&a%d_in" % i, "&a%d_out" % i]
@@ -166,9 +189,9 @@ def _pinned_body(module: Module, t: TypeDef, o: Overload) -> list[str]:
             pushes.append((i, "a%d_out != nullptr ? a%d_out : Py_NewRef_None()" % (i, i), False))
         else:
             passing.append(k.passing.format(t="a%d" % i))
-    lines.append('    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "%s:%s", const_cast<char**>(keywords)%s)) return nullptr;'
-                 % ("O&" * len(o.params), o.py_name, "".join(", " + a for a in parse_args)))
-    lines.append("    *parsed = true;")
+    lines += [l.replace("{fail}", "return nullptr;")
+              for l in _parse_lines(o.py_name, o.params, parse_args, [""] * len(o.params))]
+    lines.append("    trial->parsed = true;")
     lines += outs
     lines.append("    void* pinned = nullptr;")
     args = ([] if o.static else ["handle_of(self)"]) + passing + objects + ["&pinned"]
@@ -198,11 +221,11 @@ def _pinned_body(module: Module, t: TypeDef, o: Overload) -> list[str]:
 
 def _overload_fn(module: Module, t: TypeDef, o: Overload) -> str:
     if o.pinned:
-        return ("// %s\nPyObject* wrpPy_ovfn_%s(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) {\n"
+        return ("// %s\nPyObject* wrpPy_ovfn_%s(PyObject* self, PyCallArgs& call, PyTrial* trial) {\n"
                 "    (void)self;\n%s\n}\n" % (o.delegate, o.delegate, "\n".join(_pinned_body(module, t, o))))
     lines, passing = _parse(module, o.py_name, o.params)
     lines = [l.replace("{fail}", "return nullptr;") for l in lines]
-    lines.append("    *parsed = true;")
+    lines.append("    trial->parsed = true;")
     if o.size_of:
         names = [p.name for p in o.params]
         size, buffer = names.index(o.size_of[0]), names.index(o.size_of[1])
@@ -215,7 +238,7 @@ def _overload_fn(module: Module, t: TypeDef, o: Overload) -> str:
               if p.by_ref and value_by_ref(module, p.kind)}
     lines += _call_and_convert(module, t, o.delegate, not o.static, passing, o.result, byrefs,
                                "%s.%s" % (t.name, o.py_name), value_outputs=values)
-    return ("// %s\nPyObject* wrpPy_ovfn_%s(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) {\n"
+    return ("// %s\nPyObject* wrpPy_ovfn_%s(PyObject* self, PyCallArgs& call, PyTrial* trial) {\n"
             "    (void)self;\n%s\n}\n" % (o.delegate, o.delegate, "\n".join(lines)))
 
 
@@ -248,8 +271,8 @@ def exported_overload_fns(module: Module, t: TypeDef) -> str:
     out = []
     for m in exported_groups(module, t):
         for n, o in enumerate(m.own_overloads):
-            out.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {\n"
-                       "    return wrpPy_ovfn_%s(self, args, kwargs, parsed);\n}\n"
+            out.append("PyObject* %s(PyObject* self, PyCallArgs& call, PyTrial* trial) noexcept {\n"
+                       "    return wrpPy_ovfn_%s(self, call, trial);\n}\n"
                        % (exported_overload_name(t, m, n), o.delegate))
     return "".join(out)
 
@@ -269,12 +292,33 @@ def lent_fns(module: Module, t: TypeDef) -> str:
     out = []
     for m in t.table_methods():
         if m.has_params:
-            out.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs) noexcept {\n"
-                       "    return %s(self, args, kwargs);\n}\n" % (lent_fn_name(t, m), method_fn_name(m)))
+            out.append("PyObject* %s(%s) noexcept {\n    return %s(self, %s);\n}\n"
+                       % (lent_fn_name(t, m), entry_params(m), method_fn_name(m), entry_args(m)))
         else:
             out.append("PyObject* %s(PyObject* self, PyObject* unused) noexcept {\n    return %s(self, unused);\n}\n"
                        % (lent_fn_name(t, m), method_fn_name(m)))
     return "".join(out)
+
+
+def fastcall(m: Method) -> bool:
+    """Methods with parameters take CPython's vector call, except the
+    halves of a mixed member, which its descriptor calls with a tuple."""
+    return m.has_params and not m.mixed
+
+
+def entry_params(m: Method) -> str:
+    if fastcall(m):
+        return "PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames"
+    return "PyObject* self, PyObject* args, PyObject* kwargs"
+
+
+def entry_args(m: Method) -> str:
+    return "args, nargs, kwnames" if fastcall(m) else "args, kwargs"
+
+
+def call_args(m: Method) -> str:
+    """The entry point's arguments as the overloads read them."""
+    return "PyCallArgs call(%s)" % entry_args(m)
 
 
 def method_fn_name(m: Method) -> str:
@@ -302,13 +346,13 @@ def method_fn(module: Module, t: TypeDef, m: Method) -> str:
                 fns.append("&wrpPy_ovfn_" + o.delegate)
         call = ("    static const PyOverloadFn overloads[] = {%s};\n"
                 "    static_assert(%d <= kMaxOverloads, \"too many overloads\");\n"
-                "    return pyg_run_overloads(self, args, kwargs, overloads, %d);\n"
+                "    return pyg_run_overloads(self, call, overloads, %d);\n"
                 % (", ".join(fns), len(fns), len(fns)))
     else:
-        call = ("    bool parsed = false;\n    return wrpPy_ovfn_%s(self, args, kwargs, &parsed);\n"
+        call = ("    PyTrial trial;\n    return wrpPy_ovfn_%s(self, call, &trial);\n"
                 % m.overloads[0].delegate)
-    return overloads + "PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs) noexcept {\n%s%s}\n" % (
-        name, check, call)
+    return overloads + "PyObject* %s(%s) noexcept {\n%s    %s;\n%s}\n" % (
+        name, entry_params(m), check, call_args(m), call)
 
 
 def ctor_fns(module: Module, t: TypeDef) -> str:
@@ -317,13 +361,14 @@ def ctor_fns(module: Module, t: TypeDef) -> str:
         delegate = "ctor_%03d_%s" % (c.number, t.name)
         lines, passing = _parse(module, t.name, c.params)
         lines = [l.replace("{fail}", "return -1;") for l in lines]
-        out.append("int wrpPy_ctfn_%03d_ctor(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) {\n"
-                   "%s\n    *parsed = true;\n    void* handle = host()->%s(%s);\n"
+        out.append("int wrpPy_ctfn_%03d_ctor(PyObject* self, PyCallArgs& call, PyTrial* trial) {\n"
+                   "%s\n    trial->parsed = true;\n    void* handle = host()->%s(%s);\n"
                    '    return pyg_store_ctor_handle(self, handle, "%s");\n}\n'
                    % (c.number, "\n".join(lines), delegate, ", ".join(passing), delegate))
     fns = ", ".join("&wrpPy_ctfn_%03d_ctor" % c.number for c in t.constructors)
     if len(t.constructors) == 1:
-        body = "    bool parsed = false;\n    return wrpPy_ctfn_000_ctor(self, args, kwargs, &parsed);\n"
+        body = ("    PyCallArgs call(args, kwargs);\n    PyTrial trial;\n"
+                "    return wrpPy_ctfn_000_ctor(self, call, &trial);\n")
     else:
         body = ("    static const PyCtorFn ctors[] = {%s};\n    return pyg_run_ctors(self, args, kwargs, ctors, %d);\n"
                 % (fns, len(t.constructors)))
@@ -362,13 +407,13 @@ def property_fns(module: Module, t: TypeDef, p: Property) -> str:
                      "    if (wrpPy_tybm_invalidate()) return nullptr;\n%s"
                      "    if (!%s(value, %s)) return nullptr;\n    host()->%s(%s);\n"
                      "    if (PyErr_Occurred()) return nullptr;\n    Py_RETURN_NONE;\n}\n"
-                     % (p.py_name, decl, _conv_ref(k.converter)[1:], target, p.setter, ", ".join(call_args)))
+                     % (p.py_name, decl, _conv_ref(k.converter), target, p.setter, ", ".join(call_args)))
         else:
             text += ("int wrpPy_pafn_000_set_%s(PyObject* self, PyObject* value, void*) noexcept {\n"
                      '    if (value == nullptr) return pyg_refuse_delete(self, "%s");\n%s'
                      "    if (!%s(value, %s)) return -1;\n    host()->%s(%s);\n"
                      "    return PyErr_Occurred() ? -1 : 0;\n}\n"
-                     % (p.py_name, p.py_name, decl, _conv_ref(k.converter)[1:], target, p.setter, ", ".join(call_args)))
+                     % (p.py_name, p.py_name, decl, _conv_ref(k.converter), target, p.setter, ", ".join(call_args)))
     return text
 
 
@@ -402,7 +447,7 @@ def item_fns(module: Module, t: TypeDef) -> str:
                  "    int32_t i = 0;\n    if (!fn_item_index(index, &i)) return -1;\n"
                  "    int32_t status = host()->sq_ssitem(handle_of(self), i, %s);\n"
                  '    return fn_item_status(status, "%s") ? 0 : -1;\n}\n'
-                 % (k.target, (" = " + init) if init not in ("", "{}") else "", _conv_ref(k.converter)[1:],
+                 % (k.target, (" = " + init) if init not in ("", "{}") else "", _conv_ref(k.converter),
                     k.passing.format(t="a0"), member))
     if t.collection:
         # Length, concatenation, repetition and membership are the interop

@@ -7,7 +7,7 @@ from __future__ import annotations
 import re
 
 from .generics import has_iteration
-from .members import (ctor_fns, exported_overload_fns, item_fns, lent_fn_name, lent_fns, method_fn,
+from .members import (ctor_fns, exported_overload_fns, fastcall, item_fns, lent_fn_name, lent_fns, method_fn,
                       method_fn_name, property_fns)
 from .model import COLLECTION_LENGTH, COLLECTION_METHODS, Method, Module, TypeDef
 from .names import HEADER, INTEROP_KINDS, decl_header, full_python_name, sym, type_record
@@ -153,7 +153,8 @@ def iteration_slot(module: Module, t: TypeDef) -> str:
 
 
 def _flags(m: Method) -> str:
-    flags = "METH_VARARGS | METH_KEYWORDS" if m.has_params else "METH_NOARGS"
+    flags = ("METH_FASTCALL | METH_KEYWORDS" if fastcall(m) else "METH_VARARGS | METH_KEYWORDS") if m.has_params \
+        else "METH_NOARGS"
     return flags + (" | METH_STATIC" if m.static else "")
 
 

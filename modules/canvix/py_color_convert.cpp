@@ -129,17 +129,21 @@ PyObject* make_color(Call call) noexcept {
     return pyv_produce(&fn_conv_clr_color_to_py_color, call);
 }
 
-PyObject* argb_packed(PyObject*, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
+PyObject* argb_packed(PyObject*, PyCallArgs& call, PyTrial* trial) noexcept {
+    PyObject *args = nullptr, *kwargs = nullptr;
+    if (!call.parser_form(&args, &kwargs)) return nullptr;
     static char* keywords[] = {KW("argb"), nullptr};
     int32_t argb = 0;
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&:from_argb", keywords, &fn_conv_py_long_to_clr_int32, &argb)) {
         return nullptr;
     }
-    *parsed = true;
+    trial->parsed = true;
     return make_color([&](ShlColorObject* out) { Color::host()->call_000_FromArgb(argb, out); });
 }
 
-PyObject* argb_channels(PyObject*, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
+PyObject* argb_channels(PyObject*, PyCallArgs& call, PyTrial* trial) noexcept {
+    PyObject *args = nullptr, *kwargs = nullptr;
+    if (!call.parser_form(&args, &kwargs)) return nullptr;
     static char* keywords[] = {KW("alpha"), KW("red"), KW("green"), KW("blue"), nullptr};
     int32_t alpha = 0, red = 0, green = 0, blue = 0;
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&O&O&O&:from_argb", keywords, &fn_conv_py_long_to_clr_int32,
@@ -147,11 +151,13 @@ PyObject* argb_channels(PyObject*, PyObject* args, PyObject* kwargs, bool* parse
                                      &fn_conv_py_long_to_clr_int32, &blue)) {
         return nullptr;
     }
-    *parsed = true;
+    trial->parsed = true;
     return make_color([&](ShlColorObject* out) { Color::host()->call_001_FromArgb(alpha, red, green, blue, out); });
 }
 
-PyObject* argb_alpha_of(PyObject*, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
+PyObject* argb_alpha_of(PyObject*, PyCallArgs& call, PyTrial* trial) noexcept {
+    PyObject *args = nullptr, *kwargs = nullptr;
+    if (!call.parser_form(&args, &kwargs)) return nullptr;
     static char* keywords[] = {KW("alpha"), KW("base_color"), nullptr};
     int32_t alpha = 0;
     ShlColorObject base_color{};
@@ -159,18 +165,20 @@ PyObject* argb_alpha_of(PyObject*, PyObject* args, PyObject* kwargs, bool* parse
                                      &fn_conv_py_color_to_clr_color_v1, &base_color)) {
         return nullptr;
     }
-    *parsed = true;
+    trial->parsed = true;
     return make_color([&](ShlColorObject* out) { Color::host()->call_002_FromArgb(alpha, &base_color, out); });
 }
 
-PyObject* argb_rgb(PyObject*, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
+PyObject* argb_rgb(PyObject*, PyCallArgs& call, PyTrial* trial) noexcept {
+    PyObject *args = nullptr, *kwargs = nullptr;
+    if (!call.parser_form(&args, &kwargs)) return nullptr;
     static char* keywords[] = {KW("red"), KW("green"), KW("blue"), nullptr};
     int32_t red = 0, green = 0, blue = 0;
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&O&O&:from_argb", keywords, &fn_conv_py_long_to_clr_int32, &red,
                                      &fn_conv_py_long_to_clr_int32, &green, &fn_conv_py_long_to_clr_int32, &blue)) {
         return nullptr;
     }
-    *parsed = true;
+    trial->parsed = true;
     return make_color([&](ShlColorObject* out) { Color::host()->call_003_FromArgb(red, green, blue, out); });
 }
 

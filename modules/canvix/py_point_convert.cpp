@@ -81,24 +81,28 @@ int wrpPye_tybm_tp_init(PyObject* self, PyObject* args, PyObject*) noexcept {
 
 #define KW(...) const_cast<char*>(__VA_ARGS__)
 
-PyObject* offset_by_deltas(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
+PyObject* offset_by_deltas(PyObject* self, PyCallArgs& call, PyTrial* trial) noexcept {
+    PyObject *args = nullptr, *kwargs = nullptr;
+    if (!call.parser_form(&args, &kwargs)) return nullptr;
     static char* keywords[] = {KW("dx"), KW("dy"), nullptr};
     int32_t dx = 0, dy = 0;
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&O&:offset", keywords, &fn_conv_py_long_to_clr_int32, &dx,
                                      &fn_conv_py_long_to_clr_int32, &dy)) {
         return nullptr;
     }
-    *parsed = true;
+    trial->parsed = true;
     return Point::update(self, [&](ShlPointObject* v) { Point::host()->call_000_Offset(v, dx, dy); });
 }
 
-PyObject* offset_by_point(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
+PyObject* offset_by_point(PyObject* self, PyCallArgs& call, PyTrial* trial) noexcept {
+    PyObject *args = nullptr, *kwargs = nullptr;
+    if (!call.parser_form(&args, &kwargs)) return nullptr;
     static char* keywords[] = {KW("p"), nullptr};
     ShlPointObject p{};
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&:offset", keywords, &fn_conv_py_point_to_clr_point_v1, &p)) {
         return nullptr;
     }
-    *parsed = true;
+    trial->parsed = true;
     return Point::update(self, [&](ShlPointObject* v) { Point::host()->call_001_Offset(v, &p); });
 }
 

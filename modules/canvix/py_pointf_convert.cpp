@@ -56,7 +56,9 @@ int wrpPye_tybm_tp_init(PyObject* self, PyObject* args, PyObject*) noexcept {
 // One overload of `add` or `subtract`: a PointF and a size of kind `Size`.
 template <class SizeRecord, int (*Convert)(PyObject*, SizeRecord*) noexcept,
           void (*PyHost_cs_EDE1485C_PointF::*Delegate)(const ShlPointFObject*, const SizeRecord*, ShlPointFObject*)>
-PyObject* with_size(PyObject*, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
+PyObject* with_size(PyObject*, PyCallArgs& call, PyTrial* trial) noexcept {
+    PyObject *args = nullptr, *kwargs = nullptr;
+    if (!call.parser_form(&args, &kwargs)) return nullptr;
     static char* keywords[] = {KW("pt"), KW("sz"), nullptr};
     ShlPointFObject pt{};
     SizeRecord sz{};
@@ -64,7 +66,7 @@ PyObject* with_size(PyObject*, PyObject* args, PyObject* kwargs, bool* parsed) n
                                      Convert, &sz)) {
         return nullptr;
     }
-    *parsed = true;
+    trial->parsed = true;
     return pyv_produce(&fn_conv_clr_point_f_to_py_point_f,
                        [&](ShlPointFObject* out) { (PointF::host()->*Delegate)(&pt, &sz, out); });
 }

@@ -165,33 +165,39 @@ struct PyRectangleShape {
         return PyBool_FromLong(answer);
     }
 
-    static PyObject* contains_xy(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
+    static PyObject* contains_xy(PyObject* self, PyCallArgs& call, PyTrial* trial) noexcept {
+        PyObject *args = nullptr, *kwargs = nullptr;
+        if (!call.parser_form(&args, &kwargs)) return nullptr;
         static char* keywords[] = {kw("x"), kw("y"), nullptr};
         Scalar x = 0, y = 0;
         if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&O&:contains", keywords, &T::scalar, &x, &T::scalar, &y)) {
             return nullptr;
         }
-        *parsed = true;
+        trial->parsed = true;
         R copy{};
         if (!Rect::snapshot(self, &copy)) return nullptr;
         return bool_result(Rect::host()->call_000_Contains(&copy, x, y));
     }
 
-    static PyObject* contains_point(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
+    static PyObject* contains_point(PyObject* self, PyCallArgs& call, PyTrial* trial) noexcept {
+        PyObject *args = nullptr, *kwargs = nullptr;
+        if (!call.parser_form(&args, &kwargs)) return nullptr;
         static char* keywords[] = {kw("pt"), nullptr};
         P pt{};
         if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&:contains", keywords, &T::point_v1, &pt)) return nullptr;
-        *parsed = true;
+        trial->parsed = true;
         R copy{};
         if (!Rect::snapshot(self, &copy)) return nullptr;
         return bool_result(Rect::host()->call_001_Contains(&copy, &pt));
     }
 
-    static PyObject* contains_rect(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
+    static PyObject* contains_rect(PyObject* self, PyCallArgs& call, PyTrial* trial) noexcept {
+        PyObject *args = nullptr, *kwargs = nullptr;
+        if (!call.parser_form(&args, &kwargs)) return nullptr;
         static char* keywords[] = {kw("rect"), nullptr};
         R rect{};
         if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&:contains", keywords, &T::rect_v1, &rect)) return nullptr;
-        *parsed = true;
+        trial->parsed = true;
         R copy{};
         if (!Rect::snapshot(self, &copy)) return nullptr;
         return bool_result(Rect::host()->call_002_Contains(&copy, &rect));
@@ -203,21 +209,25 @@ struct PyRectangleShape {
         return fn_run_overload_trial(self, args, kwargs, overloads, 3);
     }
 
-    static PyObject* offset_by_point(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
+    static PyObject* offset_by_point(PyObject* self, PyCallArgs& call, PyTrial* trial) noexcept {
+        PyObject *args = nullptr, *kwargs = nullptr;
+        if (!call.parser_form(&args, &kwargs)) return nullptr;
         static char* keywords[] = {kw("pos"), nullptr};
         P pos{};
         if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&:offset", keywords, &T::point_v1, &pos)) return nullptr;
-        *parsed = true;
+        trial->parsed = true;
         return Rect::update(self, [&](R* v) { Rect::host()->call_000_Offset(v, &pos); });
     }
 
-    static PyObject* offset_by_xy(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
+    static PyObject* offset_by_xy(PyObject* self, PyCallArgs& call, PyTrial* trial) noexcept {
+        PyObject *args = nullptr, *kwargs = nullptr;
+        if (!call.parser_form(&args, &kwargs)) return nullptr;
         static char* keywords[] = {kw("x"), kw("y"), nullptr};
         Scalar x = 0, y = 0;
         if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&O&:offset", keywords, &T::scalar, &x, &T::scalar, &y)) {
             return nullptr;
         }
-        *parsed = true;
+        trial->parsed = true;
         return Rect::update(self, [&](R* v) { Rect::host()->call_001_Offset(v, x, y); });
     }
 
@@ -288,21 +298,25 @@ struct PyRectangleShape {
         return pyv_produce(&T::build_rect, [&](R* out) { Rect::host()->call_002_Inflate(&rect, x, y, out); });
     }
 
-    static PyObject* inflate_by_scalars(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
+    static PyObject* inflate_by_scalars(PyObject* self, PyCallArgs& call, PyTrial* trial) noexcept {
+        PyObject *args = nullptr, *kwargs = nullptr;
+        if (!call.parser_form(&args, &kwargs)) return nullptr;
         static char* keywords[] = {kw(T::kInflateKeywords[0]), kw(T::kInflateKeywords[1]), nullptr};
         Scalar dx = 0, dy = 0;
         if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&O&:inflate", keywords, &T::scalar, &dx, &T::scalar, &dy)) {
             return nullptr;
         }
-        *parsed = true;
+        trial->parsed = true;
         return Rect::update(self, [&](R* v) { Rect::host()->call_000_Inflate(v, dx, dy); });
     }
 
-    static PyObject* inflate_by_size(PyObject* self, PyObject* args, PyObject* kwargs, bool* parsed) noexcept {
+    static PyObject* inflate_by_size(PyObject* self, PyCallArgs& call, PyTrial* trial) noexcept {
+        PyObject *args = nullptr, *kwargs = nullptr;
+        if (!call.parser_form(&args, &kwargs)) return nullptr;
         static char* keywords[] = {kw("size"), nullptr};
         S size{};
         if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&:inflate", keywords, &T::size_v1, &size)) return nullptr;
-        *parsed = true;
+        trial->parsed = true;
         return Rect::update(self, [&](R* v) { Rect::host()->call_001_Inflate(v, &size); });
     }
 

@@ -103,8 +103,9 @@ def check_reach(kit, method, args, kwargs, expected):
     ("set_clip", [None, d2.CombineMode.UNION], {}, "call_001_SetClip(g, null, 2)"),
     ("set_clip", [R], {}, "call_002_SetClip(g, ptr)"),
     ("set_clip", [RF, d2.CombineMode.XOR], {}, "call_005_SetClip(g, ptr, 3)"),
-    # A path is first offered to the surface converter, once per surface form.
-    ("set_clip", [PATH], {}, ["btp_IsAssignable(path)", "btp_IsAssignable(path)", "call_006_SetClip(g, path)"]),
+    # A path is first offered to the surface converter of the one-argument
+    # surface form; the two-argument forms are passed over without converting.
+    ("set_clip", [PATH], {}, ["btp_IsAssignable(path)", "call_006_SetClip(g, path)"]),
     ("set_clip", [], {"path": PATH, "combine_mode": 4}, "call_007_SetClip(g, path, 4)"),
     # Two arguments are too many for the first form: only the second converts the region.
     ("set_clip", [REGION, d2.CombineMode.XOR], {}, ["btp_IsAssignable(region)", "call_008_SetClip(g, region, 3)"]),

@@ -39,6 +39,38 @@ def test_get_ancestor_with_a_str_lists_both_failures():
     assert len(entries) == 2 and "can't build '%s' from '%s'" % ("Int32", "str") == entries[1]
 
 
+@pytest.mark.parametrize("kwargs, delegate, logged", [
+    # keywords in any order land on their parameters, in native order
+    ({"update_field": True, "field_type": 3}, "call_000_InsertField", "3, true"),
+    ({"field_value": "v", "field_code": "c"}, "call_002_InsertField", '"c", "v"'),
+])
+def test_insert_field_by_keyword(kwargs, delegate, logged):
+    builder = wrap(scrivel.DocumentBuilder)
+    fresh_log()
+    builder.insert_field(**kwargs)
+    assert [args.split(", ", 1)[1] for args in calls("DocumentBuilder", delegate)] == [logged]
+
+
+@pytest.mark.parametrize("args, kwargs, expected", [
+    # Overloads passed over for their shape or their argument's type are
+    # still listed with the text their parser gives, in overload order.
+    ((5,), {}, ["insert_field() missing required argument 'update_field' (pos 2)",
+                "can't build String from 'int'",
+                "can't build String from 'int'"]),
+    ((), {"field_code": "x", "bogus": 1},
+     ["insert_field() missing required argument 'field_type' (pos 1)",
+      "insert_field() takes at most 1 keyword argument (2 given)",
+      "insert_field() missing required argument 'field_value' (pos 2)"]),
+])
+def test_insert_field_that_fits_no_overload_lists_every_parser_text(args, kwargs, expected):
+    builder = wrap(scrivel.DocumentBuilder)
+    fresh_log()
+    with pytest.raises(TypeError) as excinfo:
+        builder.insert_field(*args, **kwargs)
+    assert texts(excinfo) == expected
+    assert calls("DocumentBuilder", "call_") == []
+
+
 @pytest.mark.parametrize("call, type_name, delegate", [
     (lambda: scrivel.Document(), "Document", "ctor_000_Document"),
     (lambda: scrivel.Document(None), "Document", "ctor_001_Document"),      # None is a null file name
