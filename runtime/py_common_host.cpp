@@ -7,6 +7,7 @@
 #include "host/object_host.h"
 #include "runtime/py_buffer_convert.h"
 #include "runtime/py_exception_clr_host.h"
+#include "runtime/py_import_once.h"
 #include "runtime/py_module_config.h"
 #include "runtime/py_str_convert.h"
 
@@ -34,6 +35,7 @@ void* as_callback(Fn fn) {
     return reinterpret_cast<void*>(fn);
 }
 
+TOVRIN_IMPORT_ONCE
 int start(const char* version, const char* assembly, bool debug, const char* family, const char* product) {
     HostEnvironment::instance(version, debug, family, product, nullptr, nullptr);
 
@@ -71,6 +73,7 @@ int start(const char* version, const char* assembly, bool debug, const char* fam
 
 }  // namespace
 
+TOVRIN_IMPORT_ONCE
 int initialize_clr_host(const char* version, const char* assembly, bool debug, const char* family,
                         const char* product) {
     // The runtime host reports its failures as exceptions; none may leave the

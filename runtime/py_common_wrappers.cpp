@@ -4,6 +4,7 @@
 #include "runtime/py_exception_chaining.h"
 #include "runtime/py_exception_extensions.h"
 #include "runtime/py_genesis_conv.h"
+#include "runtime/py_import_once.h"
 #include "runtime/py_interop_wrappers.h"
 #include "runtime/py_markattrs.h"
 #include "runtime/py_ref.h"
@@ -24,6 +25,7 @@ PyModuleDef wrpgen_definition = {
 
 }  // namespace
 
+TOVRIN_IMPORT_ONCE
 PyObject* wrpPye_mlit_FFFFFFFF_common_wrappers(PyObject* parent) noexcept {
     static const char* const wrpgen_name = module_type_name("_wrpgen");
     wrpgen_definition.m_name = wrpgen_name;
@@ -216,6 +218,7 @@ int wrpPye_conv_py_to_clr_interop_kind(PyObject* object, VariantArg* arg, PyType
     return 0;
 }
 
+TOVRIN_IMPORT_ONCE
 void wrpPye_fill_interop_type_slots(PyTypeObject* type) noexcept {
     type->tp_dealloc = wrapClrObject_tp_dealloc;
     type->tp_hash = wrapClrObject_hash;

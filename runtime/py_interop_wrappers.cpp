@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/py_exception_extensions.h"
+#include "runtime/py_import_once.h"
 #include "runtime/py_markattrs.h"
 #include "runtime/py_type_protocol.h"
 
@@ -53,6 +54,7 @@ constexpr InteropTypeMarks kMarks[kInteropTypeCount] = {
 // stage. A position without a line is skipped here (and left out of the
 // interface sets); the module's tests insist on all eleven, so a missing
 // line cannot go unnoticed.
+TOVRIN_IMPORT_ONCE
 PyTypeObject* record_of(int id) {
     switch (id) {
 #define TOVRIN_INTEROP_TYPE(name) \
@@ -66,11 +68,13 @@ PyTypeObject* record_of(int id) {
 }
 
 // The attribute name: the type's name after the module's.
+TOVRIN_IMPORT_ONCE
 const char* attribute_of(PyTypeObject* type) {
     const char* dot = std::strrchr(type->tp_name, '.');
     return dot != nullptr ? dot + 1 : type->tp_name;
 }
 
+TOVRIN_IMPORT_ONCE
 bool set_interface_marks(PyTypeObject* type, const InteropTypeMarks& marks, int code) {
     PyTypeObject* members[3] = {};
     int count = 0;
@@ -84,9 +88,11 @@ bool set_interface_marks(PyTypeObject* type, const InteropTypeMarks& marks, int 
     return fn_set_implicit_ifcs_markattr(type, count, members[0], members[1], members[2]);
 }
 
+TOVRIN_IMPORT_ONCE
 bool has_interfaces(const InteropTypeMarks& marks) { return marks.interfaces[0] != kNoInterface; }
 
 // 0, or the start-up code of the step that failed (its error pending).
+TOVRIN_IMPORT_ONCE
 int prepare_type(PyTypeObject* type, const InteropTypeMarks& marks) {
     if (PyType_Ready(type) < 0) return kCodeReadyType;
     if (has_interfaces(marks)) {
@@ -106,6 +112,7 @@ PyModuleDef interop_definition = {
 
 }  // namespace
 
+TOVRIN_IMPORT_ONCE
 PyObject* wrpPye_mlit_FFFFFFFF_interop_wrappers() noexcept {
     static const char* const interop_name = module_type_name("_wrpgen._interop");
     interop_definition.m_name = interop_name;

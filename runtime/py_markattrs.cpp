@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 
+#include "runtime/py_import_once.h"
 #include "runtime/py_intern_id.h"
 #include "runtime/py_ref.h"
 #include "runtime/py_wrapper_convert.h"
@@ -12,6 +13,7 @@ namespace {
 
 // Marks are set by the module builders after PyType_Ready, so the dictionary
 // exists; the version tag is dropped because the type's attributes changed.
+TOVRIN_IMPORT_ONCE
 bool set_mark(PyTypeObject* type, PyObject* name, PyObject* value) {
     if (type->tp_dict == nullptr) {
         PyErr_Format(PyExc_SystemError, "type '%.100s' is not ready", type->tp_name);
@@ -44,18 +46,22 @@ PyObject* host_mark(PyObject* object) {
 
 }  // namespace
 
+TOVRIN_IMPORT_ONCE
 bool fn_set_obj_type_host_markattr(PyTypeObject* type) noexcept {
     return set_mark(type, PyWrpIdMarkattr_TovrinClrHost, Py_None);
 }
 
+TOVRIN_IMPORT_ONCE
 bool fn_set_stc_type_host_markattr(PyTypeObject* type) noexcept {
     return set_mark(type, PyWrpIdMarkattr_TovrinClrHost, Py_Ellipsis);
 }
 
+TOVRIN_IMPORT_ONCE
 bool fn_set_castable_type_markattr(PyTypeObject* type, PyObject* value) noexcept {
     return set_mark(type, PyWrpIdMarkattr_TovrinClrCastableObj, value);
 }
 
+TOVRIN_IMPORT_ONCE
 bool fn_set_any_ifcs_markattr(PyTypeObject* type, PyObject* name, int count, va_list types) noexcept {
     PyRef set(PySet_New(nullptr));
     if (!set) return false;
@@ -66,6 +72,7 @@ bool fn_set_any_ifcs_markattr(PyTypeObject* type, PyObject* name, int count, va_
     return set_mark(type, name, set.get());
 }
 
+TOVRIN_IMPORT_ONCE
 bool fn_set_additional_ifcs_markattr(PyTypeObject* type, int count, ...) noexcept {
     va_list types;
     va_start(types, count);
@@ -74,6 +81,7 @@ bool fn_set_additional_ifcs_markattr(PyTypeObject* type, int count, ...) noexcep
     return ok;
 }
 
+TOVRIN_IMPORT_ONCE
 bool fn_set_implicit_ifcs_markattr(PyTypeObject* type, int count, ...) noexcept {
     va_list types;
     va_start(types, count);

@@ -1,6 +1,7 @@
 #include "runtime/py_module_protocol.h"
 
 #include "runtime/py_exception_extensions.h"
+#include "runtime/py_import_once.h"
 #include "runtime/py_intern_id.h"
 #include "runtime/py_ref.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 // A version attribute of the dependency, or null with ImportError set when it is
 // missing or not a version object.
+TOVRIN_IMPORT_ONCE
 PyObject* version_attribute(PyObject* module, PyObject* name, const char* dependency, const char* shown_name) {
     PyObject* value = PyObject_GetAttr(module, name);
     if (value != nullptr && PyShVersionAttr_Check(value)) return value;
@@ -32,6 +34,7 @@ PyObject* version_attribute(PyObject* module, PyObject* name, const char* depend
 
 }  // namespace
 
+TOVRIN_IMPORT_ONCE
 PyObject* PyShImport_ImportRefModule(const char* importer, const char* dependency, const RefVersion* referenced) {
     PyRef module(PyImport_ImportModule(dependency));
     if (!module) return PyShlErr_DependencyImportError(dependency);
@@ -72,6 +75,7 @@ PyObject* PyShImport_ImportType(const char* module_name, PyObject* attribute) {
     return type;
 }
 
+TOVRIN_IMPORT_ONCE
 int PyShModule_AddType(PyObject* module, PyTypeObject* type, const char* attribute_name) {
     if (PyType_Ready(type) < 0) {
         PyShlErr_TypeInitializationInternalError(kCodeReadyType, type->tp_name);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/py_exception_extensions.h"
+#include "runtime/py_import_once.h"
 #include "runtime/py_intern_id.h"
 #include "runtime/py_module_config.h"
 #include "runtime/py_module_protocol.h"
@@ -135,6 +136,7 @@ int PyShVersionAttr_Compare(const RefVersion* referenced, PyObject* version) {
 
 PyObject* PyShVersionAttr_GetView(PyObject* version) { return as_version(version)->view; }
 
+TOVRIN_IMPORT_ONCE
 int PyShModule_AddVersionAttr(PyObject* module, PyObject* name, const RefVersion& version, const char* text) {
     PyObject* object = PyShVersionAttr_Create(version.major, version.minor, version.patch, version.sub, text);
     if (object == nullptr) return -1;
@@ -146,6 +148,7 @@ int PyShModule_AddVersionAttr(PyObject* module, PyObject* name, const RefVersion
     return 0;
 }
 
+TOVRIN_IMPORT_ONCE
 int PyShModule_AddVersionAttrs(PyObject* module, const char* module_name, const RefVersion& version,
                                const char* version_text) {
     int code = 0;

@@ -81,7 +81,7 @@ const Enumeration enumerations_%(ident)s[] = {
 %(children)s
 // `%(name)s`: an attribute of its parent only, never entered in the
 // interpreter's module table. Its own sub-modules come first.
-PyObject* wrpPy_mlit_%(ident)s() {
+TOVRIN_IMPORT_ONCE PyObject* wrpPy_mlit_%(ident)s() {
     static PyMethodDef methods[] = {{nullptr, nullptr, 0, nullptr}};
     static PyModuleDef definition = {
         PyModuleDef_HEAD_INIT, "%(name)s", nullptr, -1, methods, nullptr, nullptr, nullptr, nullptr,
@@ -109,7 +109,8 @@ _ENUMERATION_MACHINERY = """struct Enumeration {
 };
 
 // Creates the enumerations in order and adds each to `module`.
-int add_enumerations(PyObject* module, const char* module_name, const Enumeration* table, size_t count) {
+TOVRIN_IMPORT_ONCE int add_enumerations(PyObject* module, const char* module_name, const Enumeration* table,
+                                         size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const Enumeration& e = table[i];
         if (e.install == nullptr) continue;
@@ -135,7 +136,7 @@ _SUBMODULE_MACHINERY = """struct SubModule {
 };
 
 // Builds the sub-modules of one (sub-)module in order and attaches each to it.
-int attach_submodules(PyObject* module, const char* module_name, const SubModule* table) {
+TOVRIN_IMPORT_ONCE int attach_submodules(PyObject* module, const char* module_name, const SubModule* table) {
     for (const SubModule* s = table; s->build != nullptr; ++s) {
         PyObject* sub = s->build();
         if (sub == nullptr) return -1;

@@ -92,7 +92,7 @@ def capsule_importer(module: Module) -> str:
     drawing module's, first, where the module takes them)."""
     return """constexpr RefVersion kMirroxReferenced{22, 12, 0, 0};
 %(canvix_ref)s
-void** import_capsule(const char* name) {
+TOVRIN_IMPORT_ONCE void** import_capsule(const char* name) {
     void** table = static_cast<void**>(PyCapsule_Import(name, 0));
     if (table == nullptr) PyShlErr_CapsuleImportError(name);
     return table;
@@ -100,7 +100,7 @@ void** import_capsule(const char* name) {
 
 // The reflection module's conversions: Type, Object and Enum objects cross
 // through them. 0, or -1 with an ImportError.
-int wrpPyl_ciap_%(builder)s_%(word)s() {
+TOVRIN_IMPORT_ONCE int wrpPyl_ciap_%(builder)s_%(word)s() {
 %(canvix)s    PyRef mirrox(PyShImport_ImportRefModule(kModuleName, "tovrin.mirrox", &kMirroxReferenced));
     if (!mirrox) return -1;
     void** type = import_capsule("tovrin.mirrox._C_APIT_Type");

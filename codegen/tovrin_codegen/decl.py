@@ -34,6 +34,7 @@ def decl_source(module: Module) -> str:
 #include "runtime/py_ilist_conv.h"
 #include "runtime/py_ilist_host.h"
 #include "runtime/py_iterable_conv.h"
+#include "runtime/py_import_once.h"
 #include "runtime/py_rocolbase_conv.h"
 #include "runtime/py_interim_arg_builder.h"
 #include "runtime/py_long_convert.h"

@@ -48,6 +48,7 @@ def family_source(module: Module) -> str:
 #include "host/delegate_host.h"
 #include "host/exchange_host.h"
 #include "runtime/py_exception_extensions.h"
+#include "runtime/py_import_once.h"
 #include "runtime/py_instance_method_descr.h"
 #include "runtime/py_intern_id.h"
 #include "runtime/py_markattrs.h"
@@ -199,7 +200,7 @@ struct PyEnumFamily {
 
     // The installer's steps: members from the managed side, the class, its
     // castable mark and its cast members.
-    static PyObject* install(PyMethodDef* methods) noexcept {
+    TOVRIN_IMPORT_ONCE static PyObject* install(PyMethodDef* methods) noexcept {
         const typename E::Host* h = host();
         if (h->is_not_valid()) return PyShlErr_EnumTypeInitialization(h->error_msg().c_str(), E::kFullName);
         PyRef int_enum(PyShImport_ImportType("enum", PyWrpIdTypeName_IntEnum));
@@ -304,7 +305,8 @@ public:
     int32_t btp_GetType(%(v)s value, void** out) const { return m_btp_GetType(value, out); }
 
 private:
-    %(cls)s() : m_assembly_name(ExchangeHost::get_instance()->get_assembly_name()) {
+    // Bound by the installer: the import is the first use.
+    TOVRIN_IMPORT_ONCE %(cls)s() : m_assembly_name(ExchangeHost::get_instance()->get_assembly_name()) {
         DelegateBinder binder(m_assembly_name, "%(wrapper)s");
         for (int i = 0; i < %(n)d; ++i) binder.bind(getters[i], m_getters[i]);
         binder.bind("btp_TypeOf", m_btp_TypeOf);
@@ -359,7 +361,7 @@ PyMethodDef wrpPy_amml_000_methods[] = {
 
 }  // namespace
 
-PyObject* %(installer)s() { return Family::install(wrpPy_amml_000_methods); }
+TOVRIN_IMPORT_ONCE PyObject* %(installer)s() { return Family::install(wrpPy_amml_000_methods); }
 
 }  // namespace gen
 }  // namespace tovrin

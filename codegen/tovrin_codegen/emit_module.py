@@ -122,7 +122,7 @@ struct GenericType {
     PyTypeObject* implicit[kMaxMarks];
 };
 
-int count_of(PyTypeObject* const (&types)[kMaxMarks]) {
+TOVRIN_IMPORT_ONCE int count_of(PyTypeObject* const (&types)[kMaxMarks]) {
     int n = 0;
     while (n < kMaxMarks && types[n] != nullptr) ++n;
     return n;
@@ -150,7 +150,7 @@ def _records(module: Module) -> str:
                            generic_types=rows or "    {nullptr, nullptr, nullptr, {}, {}},")
 
 
-_REGISTRATION = """int add_object(PyObject* module, const char* name, PyObject* object) {
+_REGISTRATION = """TOVRIN_IMPORT_ONCE int add_object(PyObject* module, const char* name, PyObject* object) {
     Py_INCREF(object);
     if (PyModule_AddObject(module, name, object) < 0) {
         Py_DECREF(object);
@@ -159,7 +159,7 @@ _REGISTRATION = """int add_object(PyObject* module, const char* name, PyObject* 
     return 0;
 }
 
-int add_capsule(PyObject* module, const char* module_name, const Registration& r) {
+TOVRIN_IMPORT_ONCE int add_capsule(PyObject* module, const char* module_name, const Registration& r) {
     std::string attribute = std::string("_C_APIT_") + r.capsule_key;
     std::string full_name = std::string(module_name) + "." + attribute;
     // The capsule keeps its name pointer: the text must live as long as the capsule.
@@ -173,7 +173,7 @@ int add_capsule(PyObject* module, const char* module_name, const Registration& r
 }
 
 // A nested class is reached through its outer class, never as a module attribute.
-int place_type(PyObject* module, const char* module_name, const Registration& r) {
+TOVRIN_IMPORT_ONCE int place_type(PyObject* module, const char* module_name, const Registration& r) {
     PyObject* type = reinterpret_cast<PyObject*>(r.type);
     if (r.outer == nullptr) {
         if (add_object(module, r.attribute, type) < 0) {
@@ -191,7 +191,7 @@ int place_type(PyObject* module, const char* module_name, const Registration& r)
 }
 
 // Registration, marks, the attribute, static members and the capsule, type by type.
-int register_type(PyObject* module, const char* module_name, const Registration& r) {
+TOVRIN_IMPORT_ONCE int register_type(PyObject* module, const char* module_name, const Registration& r) {
     if (!PyWrpTypesMap::get_instance().add(r.managed_name, r.type)) {
         PyShlErr_TypeInitializationInternalError(kCodeAddType, module_name, r.type->tp_name);
         return -1;
@@ -222,7 +222,7 @@ int register_type(PyObject* module, const char* module_name, const Registration&
     return r.capsule != nullptr ? add_capsule(module, module_name, r) : 0;
 }
 
-int register_types(PyObject* module, const char* module_name, const Registration* table) {
+TOVRIN_IMPORT_ONCE int register_types(PyObject* module, const char* module_name, const Registration* table) {
     for (const Registration* r = table; r->type != nullptr; ++r) {
         if (register_type(module, module_name, *r) < 0) return -1;
     }
@@ -231,18 +231,18 @@ int register_types(PyObject* module, const char* module_name, const Registration
 
 // Readying a class readies its base first, which may belong to another
 // builder: every type record is filled before the first builder runs.
-void fill_types() {
+TOVRIN_IMPORT_ONCE void fill_types() {
 %(fills)s
 }
 
-int ready_type(PyTypeObject* type) {
+TOVRIN_IMPORT_ONCE int ready_type(PyTypeObject* type) {
     if (PyType_Ready(type) == 0) return 0;
     PyShlErr_TypeInitializationInternalError(kCodeReadyType, type->tp_name);
     return -1;
 }
 
 // The interop kinds the classes are marked with or built on, then the classes.
-int ready_types(PyTypeObject* const* interop, const Registration* table) {
+TOVRIN_IMPORT_ONCE int ready_types(PyTypeObject* const* interop, const Registration* table) {
     for (PyTypeObject* const* type = interop; *type != nullptr; ++type) {
         if (ready_type(*type) < 0) return -1;
     }
@@ -267,7 +267,7 @@ def _registration(module: Module) -> str:
 
 _ROOT_BUILDER = """%(root_table)s
 %(submodule_sections)s
-PyObject* wrpPy_mlit_%(builder)s_%(word)s() {
+TOVRIN_IMPORT_ONCE PyObject* wrpPy_mlit_%(builder)s_%(word)s() {
     PyRef module(PyModule_Create2(&module_definition, 1013));
     if (!module) return PyShlErr_ModuleInitializationInternalError(kCodeCreateModule, kModuleName);
     if (PyShModule_AddType(module.get(), PyShFieldDescr_Type(), "_FieldDescrType") < 0 ||
@@ -311,7 +311,7 @@ def _value_struct_steps(module: Module) -> tuple[str, str]:
     return ready, register
 
 
-_GENERIC_BUILDER = """PyObject* build_generic_wrappers() {
+_GENERIC_BUILDER = """TOVRIN_IMPORT_ONCE PyObject* build_generic_wrappers() {
     static PyModuleDef definition = {
         PyModuleDef_HEAD_INIT, "%(package)s._wrpgen._generic", nullptr, -1, nullptr, nullptr, nullptr, nullptr,
         nullptr,
@@ -357,9 +357,9 @@ def _generic_builder(module: Module) -> str:
     return _GENERIC_BUILDER % dict(package=module.package)
 
 
-_START_UP = """PyObject* fail(int code) { return PyShlErr_ModulePyInitError(kModuleName, code); }
+_START_UP = """TOVRIN_IMPORT_ONCE PyObject* fail(int code) { return PyShlErr_ModulePyInitError(kModuleName, code); }
 
-int accept_sweepa_capsule() {
+TOVRIN_IMPORT_ONCE int accept_sweepa_capsule() {
     PyRef sweepa(PyShImport_ImportRefModule(kModuleName, "tovrin.sweepa", &kSweepaReferenced));
     if (!sweepa) return -1;
     void* table = PyCapsule_Import("tovrin.sweepa._C_APIF", 0);
@@ -372,7 +372,7 @@ int accept_sweepa_capsule() {
     return 0;
 }
 
-PyObject* init_module() {
+TOVRIN_IMPORT_ONCE PyObject* init_module() {
     if (fn_intern_identifiers() < 0) return nullptr;
 %(import_mirrox)s    if (accept_sweepa_capsule() < 0) return fail(kCodeSweepaImport);
     if (initialize_clr_host("3.1", "%(assembly)s", false, "tovrin", "%(word)s") < 0) return fail(kCodeClrHost);
@@ -402,9 +402,11 @@ PyObject* init_module() {
 
 // The generic builder `_wrpgen` calls: the instantiations this module holds
 // itself. None of them is entered in the wrapper-type table.
-PyObject* tovrin::wrpPygn_mlit_FFFFFFFF_generic_wrappers() noexcept { return tovrin::gen::build_generic_wrappers(); }
+TOVRIN_IMPORT_ONCE PyObject* tovrin::wrpPygn_mlit_FFFFFFFF_generic_wrappers() noexcept {
+    return tovrin::gen::build_generic_wrappers();
+}
 
-TOVRIN_MODINIT PyInit_%(word)s() { return tovrin::gen::init_module(); }
+TOVRIN_MODINIT TOVRIN_IMPORT_ONCE PyInit_%(word)s() { return tovrin::gen::init_module(); }
 """
 
 

@@ -244,7 +244,7 @@ PyMethodDef methods[] = {
 
 """
 
-_ARRAY_FILL = """void wrpPygn_tyfl_array_%(eid)s() {
+_ARRAY_FILL = """TOVRIN_IMPORT_ONCE void wrpPygn_tyfl_array_%(eid)s() {
     PyTypeObject& type = wrpPygn_tyds_array_%(eid)s;
     type.tp_base = &wrpPye_tyds_ArrayWrapper;
     type.tp_dealloc = wrapClrObject_tp_dealloc;

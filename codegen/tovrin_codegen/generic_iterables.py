@@ -133,7 +133,7 @@ PyObject* wrpPygn_bltp_iterable_%(eid)s_iter(PyObject* object) noexcept {
 
 """
 
-ITER_FILL = """void wrpPygn_tyfl_iter_%(eid)s() {
+ITER_FILL = """TOVRIN_IMPORT_ONCE void wrpPygn_tyfl_iter_%(eid)s() {
     PyTypeObject& type = wrpPygn_tyds_iter_%(eid)s;
     type.tp_base = %(iter_base)s;
     type.tp_dealloc = wrapClrObject_tp_dealloc;

@@ -73,7 +73,7 @@ PyMethodDef %(stem)s_methods[] = {
 PyTypeObject wrpPygn_tyds_%(stem)s_%(eid)s =
     new_static_type("%(package)s._wrpgen._generic.%(attribute)s", sizeof(PyClrObject));
 
-void wrpPygn_tyfl_%(stem)s_%(eid)s() {
+TOVRIN_IMPORT_ONCE void wrpPygn_tyfl_%(stem)s_%(eid)s() {
     PyTypeObject& type = wrpPygn_tyds_%(stem)s_%(eid)s;
     type.tp_dealloc = wrapClrObject_tp_dealloc;
     type.tp_hash = wrapClrObject_hash;
@@ -134,7 +134,7 @@ def _sequence_type_tail(stem: str) -> str:
 PyTypeObject wrpPygn_tyds_%(st)s_%%(eid)s =
     new_static_type("%%(package)s._wrpgen._generic.%%(attribute)s", sizeof(PyClrObject));
 
-void wrpPygn_tyfl_%(st)s_%%(eid)s() {
+TOVRIN_IMPORT_ONCE void wrpPygn_tyfl_%(st)s_%%(eid)s() {
     PyTypeObject& type = wrpPygn_tyds_%(st)s_%%(eid)s;
     type.tp_dealloc = wrapClrObject_tp_dealloc;
     type.tp_hash = wrapClrObject_hash;

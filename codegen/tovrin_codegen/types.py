@@ -265,10 +265,11 @@ def type_source(module: Module, t: TypeDef) -> str:
     for st, inst in t.mixed_pairs():
         installs.append('    if (pyg_install_member(owner, "%s", PyShDescr_NewMixedMethod(owner, &wrpPy_mxml_001_%s, '
                         "&wrpPy_mxml_000_%s)) < 0) return -1;" % (st.py_name, st.py_name, inst.py_name))
-    parts.append("int %s() {\n%s\n    (void)owner;\n    return 0;\n}\n\n" % (sym(t, "wrpPy_eypi"), "\n".join(installs)))
+    parts.append("TOVRIN_IMPORT_ONCE int %s() {\n%s\n    (void)owner;\n    return 0;\n}\n\n"
+                 % (sym(t, "wrpPy_eypi"), "\n".join(installs)))
     base = ("&" + type_record(module, t.base or t.interop_base, t.submodule)
             if (t.base or t.interop_base) else "nullptr")
-    parts.append("""void %(fill)s() {
+    parts.append("""TOVRIN_IMPORT_ONCE void %(fill)s() {
     PyTypeObject& type = %(tyds)s;%(iter)s
     type.tp_dealloc = %(obj)s_tp_dealloc;
     type.tp_repr = %(obj)s_str;

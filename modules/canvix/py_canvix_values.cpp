@@ -10,6 +10,7 @@
 #include "modules/canvix/py_size_convert.h"
 #include "modules/canvix/py_sizef_convert.h"
 #include "runtime/py_exception_extensions.h"
+#include "runtime/py_import_once.h"
 #include "runtime/py_markattrs.h"
 #include "runtime/py_ref.h"
 
@@ -78,6 +79,7 @@ int add_capsule(PyObject* module, const char* prefix, const PyShValueStructInfo&
 
 const PyShValueStructInfo* wrpPy_value_structs() noexcept { return value_structs; }
 
+TOVRIN_IMPORT_ONCE
 int wrpPy_ready_value_structs() noexcept {
     for (const PyShValueStructInfo& info : value_structs) {
         if (PyType_Ready(info.type) < 0) {
@@ -88,6 +90,7 @@ int wrpPy_ready_value_structs() noexcept {
     return 0;
 }
 
+TOVRIN_IMPORT_ONCE
 int wrpPy_register_value_struct(PyObject* module, const PyShValueStructInfo& info) noexcept {
     if (!fn_set_castable_type_markattr(info.type, Py_True)) {
         PyShlErr_TypeInitializationInternalError(kCodeCastableMark, info.type->tp_name);

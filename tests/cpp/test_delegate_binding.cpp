@@ -62,7 +62,7 @@ TEST_F(DelegateBinding, StopsAtTheFirstMemberThatCannotBeBound) {
               missing_method_error_message("Tovrin.Sweepa", kObjectHostType, "GetHashOfObj", kMemberNotFound));
 }
 
-TEST_F(DelegateBinding, MissingAssemblyAndTypeUseTheirOwnStatus) {
+TEST_F(DelegateBinding, MissingAssemblyTypeAndMemberUseTheirOwnStatus) {
     void* slot = nullptr;
     DelegateBinder no_assembly("No.Such.Assembly", kObjectHostType);
     EXPECT_FALSE(no_assembly.bind("Dispose", slot));
@@ -70,6 +70,9 @@ TEST_F(DelegateBinding, MissingAssemblyAndTypeUseTheirOwnStatus) {
     DelegateBinder no_type("Tovrin.Sweepa", "No.Such.Type");
     EXPECT_FALSE(no_type.bind("Dispose", slot));
     EXPECT_NE(no_type.take_error_msg().find("(error=-2146233054)"), std::string::npos);
+    DelegateBinder no_member("Tovrin.Sweepa", kObjectHostType);
+    EXPECT_FALSE(no_member.bind("NoSuchMember", slot));
+    EXPECT_NE(no_member.take_error_msg().find("(error=-2146233069)"), std::string::npos);
 }
 
 TEST_F(DelegateBinding, ExchangeHostBindsTheUnraisableBuilderBeforeTheStrBuilder) {
