@@ -3,7 +3,7 @@
 namespace tovrin {
 
 int fn_conv_py_bool_to_clr_bool(PyObject* object, bool* value) noexcept {
-    if (!PyBool_Check(object)) {
+    if (fn_refuses_bool(object)) {
         PyErr_Format(PyExc_TypeError, "can't build bool from '%s'", Py_TYPE(object)->tp_name);
         return 0;
     }

@@ -30,13 +30,14 @@ int read_int(PyObject* object, double* number) {
 
 template <class T>
 int fn_conv_py_float_to_clr_float(PyObject* object, T* value) noexcept {
+    if (fn_refuses_float(object)) {
+        PyErr_Format(PyExc_TypeError, "can't build '%s' from '%s'", ManagedFloat<T>::name, Py_TYPE(object)->tp_name);
+        return 0;
+    }
     double number = 0.0;
     if (PyFloat_Check(object)) {
         number = PyFloat_AS_DOUBLE(object);
-    } else if (PyLong_Check(object) && !PyBool_Check(object)) {
-        if (!read_int(object, &number)) return 0;
-    } else {
-        PyErr_Format(PyExc_TypeError, "can't build '%s' from '%s'", ManagedFloat<T>::name, Py_TYPE(object)->tp_name);
+    } else if (!read_int(object, &number)) {
         return 0;
     }
     // A finite value beyond the range of single precision would round to an

@@ -17,6 +17,11 @@ int fn_conv_py_long_to_clr_int32(PyObject* object, int32_t* value) noexcept;
 int fn_conv_py_ulong_to_clr_uint32(PyObject* object, uint32_t* value) noexcept;
 int fn_conv_py_long_to_clr_int64(PyObject* object, int64_t* value) noexcept;
 int fn_conv_py_ulong_to_clr_uint64(PyObject* object, uint64_t* value) noexcept;
+// Part of what they refuse, by type alone (an overload group's probe asks
+// it): None, booleans and exact strings, before any decimal type is asked.
+inline bool fn_refuses_integer(PyObject* object) {
+    return object == Py_None || PyBool_Check(object) || PyUnicode_CheckExact(object);
+}
 
 // A decimal.DecimalTuple, truncated toward zero, refused when out of range.
 // Instantiated for the eight integer types above.

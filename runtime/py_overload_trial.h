@@ -74,19 +74,6 @@ PyObject* fn_run_overload_trial(PyObject* self, PyObject* args, PyObject* kwargs
                                 int count);
 int fn_run_ctor_trial(PyObject* self, PyObject* args, PyObject* kwargs, const PyCtorFn* ctors, int count);
 
-// Refusals decided by an argument's type alone, without running Python code:
-// true only where the kind's converter certainly fails with TypeError.
-inline bool fn_refuses_string(PyObject* object) { return object != Py_None && !PyUnicode_Check(object); }
-inline bool fn_refuses_bool(PyObject* object) { return !PyBool_Check(object); }
-inline bool fn_refuses_float(PyObject* object) {
-    return !PyFloat_Check(object) && !(PyLong_Check(object) && !PyBool_Check(object));
-}
-// An integer also takes a float or a decimal; exact strings, None and
-// booleans are refused before any of that is asked.
-inline bool fn_refuses_integer(PyObject* object) {
-    return object == Py_None || PyBool_Check(object) || PyUnicode_CheckExact(object);
-}
-
 // A converter that failed without an error (the parser would describe it):
 // SystemError naming the member. Always false.
 bool fn_converter_failed(const char* member) noexcept;

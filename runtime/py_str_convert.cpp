@@ -25,13 +25,15 @@ bool utf16_length_exceeds_int32(PyObject* object, int kind, Py_ssize_t length) {
 }  // namespace
 
 int fn_conv_py_string_to_clr_string(PyObject* object, PyStringArg* arg) noexcept {
+    if (fn_refuses_string(object)) {
+        PyErr_Format(PyExc_TypeError, "can't build String from '%s'", Py_TYPE(object)->tp_name);
+        return 0;
+    }
     if (object == Py_None) {
         arg->length = -1;
         return 1;
     }
-    if (PyUnicode_Check(object)) return fn_conv_py_string_to_clr_string_value(object, arg);
-    PyErr_Format(PyExc_TypeError, "can't build String from '%s'", Py_TYPE(object)->tp_name);
-    return 0;
+    return fn_conv_py_string_to_clr_string_value(object, arg);
 }
 
 int fn_conv_py_string_to_clr_string_value(PyObject* object, PyStringArg* arg) noexcept {

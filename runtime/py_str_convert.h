@@ -22,6 +22,8 @@ struct PyStringArg {
 
 // Argument converter: None, or a str (or subclass). 1, or 0 with TypeError set.
 int fn_conv_py_string_to_clr_string(PyObject* object, PyStringArg* arg) noexcept;
+// What the converter refuses, by type alone (an overload group's probe asks it).
+inline bool fn_refuses_string(PyObject* object) { return object != Py_None && !PyUnicode_Check(object); }
 
 // Describes a `str` (no None, no type test); 1, or 0 with TypeError set.
 int fn_conv_py_string_to_clr_string_value(PyObject* object, PyStringArg* arg) noexcept;

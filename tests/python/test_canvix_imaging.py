@@ -17,8 +17,8 @@ import pytest
 import standin
 import tovrin.canvix as canvix
 import tovrin.mirrox as mirrox
-from canvix_members import (ASSEMBLY, args_after_handle, calls, fresh_log, handle, host, managed_calls, member_calls,
-                            single, texts, wrap)
+from canvix_members import (args_after_handle, calls, failures_with_member_hidden, fresh_log, handle, managed_calls,
+                            member_calls, single, texts, wrap)
 
 pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
@@ -289,21 +289,11 @@ def test_disposables_dispose_on_leaving_a_block_without_swallowing(make):
 
 
 def test_a_metafile_fails_with_the_image_it_derives_from(isolated):
-    result = isolated("""
-        import standin
-        standin.hide("%s", "%s", "set_Tag")
-        import tovrin.canvix as c
-        for make in (lambda: c.imaging.Metafile("a.emf"), lambda: c.imaging.Metafile.get_metafile_header("a.emf"),
-                     c.Image._type_of):
-            try:
-                make()
-            except TypeError as error:
-                cause = error.__cause__
-                print(error, "|", cause if cause is None else "cause: " + str(cause))
-        print(type(c.imaging.MetaHeader()).__name__)
-    """ % (ASSEMBLY, host(canvix.Image)))
-    lines = result.stdout.splitlines()
-    assert len(lines) == 4, result.stderr
+    lines = failures_with_member_hidden(
+        isolated, canvix.Image, "set_Tag",
+        '(lambda: c.imaging.Metafile("a.emf"), lambda: c.imaging.Metafile.get_metafile_header("a.emf"), '
+        'c.Image._type_of)', "c.imaging.MetaHeader()")
+    assert len(lines) == 4
     for line in lines[:2]:
         assert line.startswith("one or more refereced type is not initialized | cause: ") and "set_Tag" in line
     assert "set_Tag" in lines[2] and not lines[2].startswith("one or more")

@@ -13,8 +13,8 @@ import pytest
 import interop_probe
 import standin
 import tovrin.canvix as canvix
-from canvix_members import (ASSEMBLY, args_after_handle, calls, fresh_log, handle, host, managed_calls, member_calls,
-                            texts, wrap)
+from canvix_members import (ASSEMBLY, args_after_handle, calls, failures_with_member_hidden, fresh_log, handle, host,
+                            managed_calls, member_calls, texts, wrap)
 
 pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
@@ -721,20 +721,11 @@ def test_cap_codes_are_plain_ints():
 # ---- validity through the derivation ---------------------------------------------------------
 
 def test_the_arrow_cap_fails_with_its_base(isolated):
-    result = isolated("""
-        import standin
-        standin.hide("%s", "%s", "set_WidthScale")
-        import tovrin.canvix as c
-        for make in (lambda: c.drawing2d.CustomLineCap(None, None), lambda: c.drawing2d.AdjustableArrowCap(1, 2)):
-            try:
-                make()
-            except TypeError as error:
-                cause = error.__cause__
-                print(error, "|", cause if cause is None else "cause: " + str(cause))
-        print(type(c.drawing2d.GraphicsPath()).__name__)
-    """ % (ASSEMBLY, host(d2.CustomLineCap)))
-    lines = result.stdout.splitlines()
-    assert len(lines) == 3, result.stderr
+    lines = failures_with_member_hidden(
+        isolated, d2.CustomLineCap, "set_WidthScale",
+        "(lambda: c.drawing2d.CustomLineCap(None, None), lambda: c.drawing2d.AdjustableArrowCap(1, 2))",
+        "c.drawing2d.GraphicsPath()")
+    assert len(lines) == 3
     assert "set_WidthScale" in lines[0] and lines[0].endswith("| None")
     assert lines[1].startswith("one or more refereced type is not initialized | cause: ")
     assert "set_WidthScale" in lines[1]

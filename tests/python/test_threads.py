@@ -54,45 +54,25 @@ Color, Point, PointF, Size, SizeF, Rectangle, RectangleF = (
 TAG = re.compile(r"^t(\d)\.(\d+)$")
 
 
-def sequence(python_type, managed, element, count):
+# kind: (its Python type, the managed sequence type, its element type)
+SEQUENCES = {
+    "strings": (SG._ArrayWrapper_CBE911FC, "System.String[]", "System.String"),
+    "nodes": (SG._ArrayWrapper_835DB32F, "Tovrin.Scrivel.Node[]", "Tovrin.Scrivel.Node"),
+    "fields": (SG._IListWrapper_B603EEB6, "System.Collections.Generic.List`1[Tovrin.Scrivel.Fields.Field]",
+               "Tovrin.Scrivel.Fields.Field"),
+    "ints": (CG._ArrayWrapper_A4A29720, "System.Int32[]", "System.Int32"),
+    "colours": (CG._ArrayWrapper_ADFCB9C9, "System.Drawing.Color[]", "System.Drawing.Color"),
+    "points": (CG._ArrayWrapper_2A1D6ECF, "System.Drawing.PointF[]", "System.Drawing.PointF"),
+    "rectangles": (CG._ArrayWrapper_37056592, "System.Drawing.RectangleF[]", "System.Drawing.RectangleF"),
+    "guids": (CG._ArrayWrapper_59F49626, "System.Guid[]", "System.Guid"),
+    "byte arrays": (CG._ArrayWrapper_8A028265, "System.Byte[][]", "System.Byte[]"),
+}
+
+
+def sequence(kind, count):
+    """A new managed sequence of the kind holding `count` new items."""
+    python_type, managed, element = SEQUENCES[kind]
     return p.wrap(python_type, standin.new_sequence(managed, element, count))
-
-
-def string_array(count):
-    return sequence(SG._ArrayWrapper_CBE911FC, "System.String[]", "System.String", count)
-
-
-def node_array(count):
-    return sequence(SG._ArrayWrapper_835DB32F, "Tovrin.Scrivel.Node[]", "Tovrin.Scrivel.Node", count)
-
-
-def field_list(count):
-    return sequence(SG._IListWrapper_B603EEB6, "System.Collections.Generic.List`1[Tovrin.Scrivel.Fields.Field]",
-                    "Tovrin.Scrivel.Fields.Field", count)
-
-
-def int_array(count):
-    return sequence(CG._ArrayWrapper_A4A29720, "System.Int32[]", "System.Int32", count)
-
-
-def color_array(count):
-    return sequence(CG._ArrayWrapper_ADFCB9C9, "System.Drawing.Color[]", "System.Drawing.Color", count)
-
-
-def point_f_array(count):
-    return sequence(CG._ArrayWrapper_2A1D6ECF, "System.Drawing.PointF[]", "System.Drawing.PointF", count)
-
-
-def rectangle_f_array(count):
-    return sequence(CG._ArrayWrapper_37056592, "System.Drawing.RectangleF[]", "System.Drawing.RectangleF", count)
-
-
-def guid_array(count):
-    return sequence(CG._ArrayWrapper_59F49626, "System.Guid[]", "System.Guid", count)
-
-
-def byte_array_array(count):
-    return sequence(CG._ArrayWrapper_8A028265, "System.Byte[][]", "System.Byte[]", count)
 
 
 def paragraph():
@@ -150,12 +130,12 @@ class Shared:
     def __init__(self):
         self.document = scrivel.Document()
         self.builder = scrivel.DocumentBuilder(self.document)
-        self.tags = [[] for _ in range(THREADS)]        # what each thread wrote with the builder
-        self.strings = string_array(THREADS)             # slot i written by thread i only
+        self.tags = [[] for _ in range(THREADS)]      # what each thread wrote with the builder
+        self.strings = sequence("strings", THREADS)   # slot i written by thread i only
         self.last_string = ["s%d" % i for i in range(THREADS)]
-        self.ints = int_array(THREADS)                   # slot i always holds i modulo THREADS
+        self.ints = sequence("ints", THREADS)         # slot i always holds i modulo THREADS
         self.last_int = list(range(THREADS))
-        self.fields = field_list(4)                      # only read
+        self.fields = sequence("fields", 4)           # only read
         self.field_items = list(self.fields)
         self.variables = collection(scrivel.VariableCollection, "System.String", 3)   # only read
         self.colours = [Color(255, i, 2 * i, 3 * i) for i in range(THREADS)]
@@ -277,7 +257,7 @@ def scrivel_sequences(s, me):
     expect(IndexError, lambda: s.fields[4], "list index out of range")
 
     words = ["w%d" % me.rng.randrange(1000) for _ in range(6)]
-    own = string_array(6)
+    own = sequence("strings", 6)
     own[:] = words
     own.sort()
     assert own[:] == sorted(words)
@@ -288,13 +268,13 @@ def scrivel_sequences(s, me):
     expect(TypeError, lambda: own.__setitem__(0, 5), "can't build String from 'int'")
     expect(ValueError, lambda: own.__delitem__(0), "elements removing not supported")
 
-    nodes = node_array(3)
+    nodes = sequence("nodes", 3)
     made = [paragraph() for _ in range(3)]
     nodes[:] = made
     assert nodes[:] == made and all(type(node) is scrivel.Node for node in nodes)
     expect(RuntimeError, nodes.sort, "InvalidOperationException")
 
-    fields = field_list(3)
+    fields = sequence("fields", 3)
     mirror = list(fields)
     fields.append(s.field_items[0])
     mirror.append(s.field_items[0])
@@ -326,7 +306,7 @@ def canvix_sequences(s, me):
     assert s.ints[i] == value and sum(1 for _ in s.ints) == THREADS
 
     numbers = [me.rng.randrange(-2 ** 31, 2 ** 31) for _ in range(8)]
-    own = int_array(8)
+    own = sequence("ints", 8)
     own[:] = numbers
     own.sort()
     assert own[:] == sorted(numbers)
@@ -335,7 +315,7 @@ def canvix_sequences(s, me):
     expect(OverflowError, lambda: own.__setitem__(0, 2 ** 31), "value too big to convert to 'Int32'")
     expect(TypeError, lambda: own.__setitem__(0, "1"), "can't build 'Int32' from 'str'")
 
-    colours = color_array(4)
+    colours = sequence("colours", 4)
     colours[:] = s.colours[:4]
     assert colours[:] == s.colours[:4] and all(type(c) is Color for c in colours)
     assert colours.index(s.colours[2]) == 2 and s.colours[3] in colours
@@ -344,19 +324,19 @@ def canvix_sequences(s, me):
     expect(RuntimeError, colours.sort, "InvalidOperationException")
     expect(TypeError, lambda: colours.__setitem__(0, "red"), "argument should be Color, not 'str'")
 
-    points = point_f_array(3)
+    points = sequence("points", 3)
     points[1] = PointF(i, 0.5)
     assert points[1] == PointF(i, 0.5) and type(points[0]) is PointF
-    rectangles = rectangle_f_array(2)
+    rectangles = sequence("rectangles", 2)
     rectangles[:] = [RectangleF(i, 1, 2, 3), RectangleF(0.5, 0, 1, 1)]
     assert rectangles[::-1] == [RectangleF(0.5, 0, 1, 1), RectangleF(i, 1, 2, 3)]
     expect(TypeError, lambda: rectangles.__setitem__(0, (1, 2, 3, 4)), "argument should be RectangleF")
 
-    guids = guid_array(2)
+    guids = sequence("guids", 2)
     own_guid = uuid.UUID(int=me.rng.getrandbits(128))
     guids[0] = own_guid
     assert guids[0] == own_guid and type(guids[1]) is uuid.UUID
-    blobs = byte_array_array(2)
+    blobs = sequence("byte arrays", 2)
     blobs[1] = bytes([i]) * 5
     assert blobs[1] == bytearray([i]) * 5 and blobs[0] == bytearray(b"\x00\x01\x02")
 
@@ -461,7 +441,7 @@ def drawing(s, me):
 
 def churn(s, me):
     made = [scrivel.Document(), canvix.Pen(s.colours[me.index]), d2.Matrix(), paragraph(),
-            int_array(2), field_list(1), canvix.Font(s.family, 9)]
+            sequence("ints", 2), sequence("fields", 1), canvix.Font(s.family, 9)]
     # A cycle: only the collector frees these wrappers, in whichever thread it runs.
     cycle = [d2.GraphicsPath(), canvix.SolidBrush(s.colours[0])]
     cycle.append(cycle)
