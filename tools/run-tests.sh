@@ -8,5 +8,5 @@ bash "$root/tools/install-deps.sh"
 bash "$root/tools/build.sh" "$root/build"
 ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)"
 
-bash "$root/tools/build.sh" "$root/build-sanitize" -DTOVRIN_SANITIZE=ON -DTOVRIN_EXTRA_PYTHONS=
+bash "$root/tools/build.sh" "$root/build-sanitize" -DTOVRIN_SANITIZE=ON -DTOVRIN_EXTRA_PYTHONS= -DTOVRIN_CLR=OFF
 ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$(nproc)"
