@@ -21,10 +21,26 @@ for variable in ("NETCORE_WRAPPER_NETCORE_DIR_tovrin", "NETCORE_WRAPPER_ASSEMBLY
 
 import standin  # noqa: E402  (needs the variables above)
 
+# The platform the modules of this run are hosted on: the project's stand-in
+# (the default; it scripts failures and logs calls), or the real .NET runtime
+# ("clr", with the variables of clr/env.sh), on which only the tests marked
+# for it run.
+PLATFORM = os.environ.get("TOVRIN_PLATFORM", "standin")
+if PLATFORM not in ("standin", "clr"):
+    raise pytest.UsageError("TOVRIN_PLATFORM is %r: 'standin' or 'clr'" % PLATFORM)
+ON_CLR = PLATFORM == "clr"
+if ON_CLR:
+    import clr_control as platform_control  # noqa: E402
+else:
+    platform_control = standin
+
 
 @pytest.fixture(autouse=True)
 def standin_control():
     """The stand-in's scripts, hidden members and log are reset around every test."""
+    if ON_CLR:
+        yield None
+        return
     standin.reset()
     yield standin
     standin.reset()
@@ -63,12 +79,13 @@ def no_leaked_handles(request):
     collect = request.node.get_closest_marker("no_cycles") is None
     if collect:
         gc.collect()
-    before = standin.live_handles()
+    before = platform_control.live_handles()
     yield
-    standin.log(False)
+    if not ON_CLR:
+        standin.log(False)
     if collect:
         gc.collect()
-    assert standin.live_handles() == before
+    assert platform_control.live_handles() == before
 
 
 @pytest.hookimpl(hookwrapper=True)
@@ -83,10 +100,27 @@ def pytest_runtest_teardown(item):
 def no_managed_handle_left():
     """Every managed object the suite created is released by the end of it."""
     yield
-    import gc
     gc.collect()
-    assert standin.live_handles() == 0
+    if ON_CLR and not platform_control.domain_up():
+        return  # nothing started the runtime: no handle can be live
+    assert platform_control.live_handles() == 0
 
 
 def pytest_configure(config):
     config.addinivalue_line("markers", "no_cycles: the test makes no reference cycles (see no_leaked_handles)")
+    config.addinivalue_line("markers", "clr: the test also runs on the real runtime (it needs no call log and no script)")
+    config.addinivalue_line("markers", "clr_only: the test runs on the real runtime only")
+
+
+def pytest_collection_modifyitems(config, items):
+    """Each platform runs its own tests: the real runtime those marked for it,
+    the stand-in all but those marked for the real runtime alone."""
+    keep, drop = [], []
+    for item in items:
+        marked_clr = item.get_closest_marker("clr") is not None
+        clr_only = item.get_closest_marker("clr_only") is not None
+        runs = (marked_clr or clr_only) if ON_CLR else not clr_only
+        (keep if runs else drop).append(item)
+    if drop:
+        config.hook.pytest_deselected(items=drop)
+        items[:] = keep
