@@ -4,6 +4,7 @@
 // Python objects through its read and buffer callbacks. A Python failure
 // inside a callback comes back as a PythonError carrying its text.
 using System;
+using System.Runtime.InteropServices;
 using Tovrin.WrpGen.Interop;
 
 namespace Tovrin.Testing.Conv
@@ -53,7 +54,7 @@ namespace Tovrin.Testing.Conv
             {
                 if (bytes->Length < 0) return Callbacks.None();
                 var copy = new byte[bytes->Length];
-                for (int i = 0; i < copy.Length; ++i) copy[i] = ((byte*)bytes->Data)[i];
+                if (copy.Length > 0) Marshal.Copy((IntPtr)bytes->Data, copy, 0, copy.Length);
                 return Callbacks.Bytes(copy, copy.Length);
             });
         }
