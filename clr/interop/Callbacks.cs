@@ -187,6 +187,13 @@ namespace Tovrin.WrpGen.Interop
             }
         }
 
+        // The catch-and-clear callback itself, for a caller that needs its
+        // status; null when none was handed over.
+        public static CatchAndClearFn CatchAndClearCallback
+        {
+            get { return Volatile.Read(ref s_catchAndClear); }
+        }
+
         // Takes the pending Python error off the interpreter as text, for a
         // managed exception that carries it; null when the callback is missing
         // or could not describe the error.

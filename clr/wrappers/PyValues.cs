@@ -1,6 +1,7 @@
-// Python values from managed ones and back, through the read and write tables
-// of the callback tables a module hands over (table 0 reads, table 1 writes,
-// table 3 wraps a managed object as its registered wrapper type).
+// Python values from managed ones and back, for the members of a generated
+// wrapper assembly: a result the module takes as it comes ("ready"), and an
+// argument of open type. The read and write tables are the interop's
+// ValueTables; table 3 wraps a managed object as its registered wrapper type.
 using System;
 using System.Runtime.InteropServices;
 using Tovrin.Sweepa;
@@ -10,90 +11,47 @@ namespace Tovrin.WrpGen.Wrappers
 {
     internal static unsafe class PyValues
     {
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] delegate int ReadStringFn(IntPtr obj, StringArg* arg);
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] delegate byte ReadBoolFn(IntPtr obj);
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] delegate int ReadLongFn(IntPtr obj, long* value);
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] delegate int ReadDoubleFn(IntPtr obj, double* value);
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] delegate int ReadGuidFn(IntPtr obj, byte* guid);
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] delegate IntPtr WriteBoolFn(int value);
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] delegate IntPtr WriteLongFn(long value);
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] delegate IntPtr WriteULongFn(ulong value);
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] delegate IntPtr WriteDoubleFn(double value);
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] delegate IntPtr WriteGuidFn(byte* guid);
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] delegate IntPtr WriteCharFn(ushort unit);
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] delegate int TryWrapFn(IntPtr handle, ulong typeKey, IntPtr* output);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+        delegate int TryWrapFn(IntPtr handle, ulong typeKey, IntPtr* output);
 
-        const int ReadTable = 0, WriteTable = 1, WrapTable = 3;
+        const int WrapTable = 3;
 
-        // The tables never change once handed over: each delegate is made once.
-        static class Fn<T> where T : class
-        {
-            public static T Cached;
-        }
-
-        static T Get<T>(int table, int slot) where T : class
-        {
-            T fn = Fn<T>.Cached;
-            if (fn == null)
-            {
-                fn = Marshal.GetDelegateForFunctionPointer<T>(Callbacks.StaticSlot(table, slot));
-                Fn<T>.Cached = fn;
-            }
-            return fn;
-        }
-
-        static IntPtr Made(IntPtr result)
-        {
-            if (result == IntPtr.Zero) throw new PythonErrorPending();
-            return result;
-        }
+        // The table never changes once handed over: the delegate is made once.
+        static TryWrapFn s_tryWrap;
 
         // ---- managed values as new Python objects ------------------------------------
 
-        // A Python object for a managed value the module takes as it comes:
-        // None for null, str, bool, int (an enumeration value too: its number),
-        // float, uuid.UUID, a one-character str; any other object as the
-        // wrapper registered for its run-time type, else as its text.
+        // A Python object for a managed value: None for null, a str, a value
+        // of the write table (an enumeration value as its number), or the
+        // wrapper registered for the object's run-time type, else its text.
         public static IntPtr From(object value)
         {
             if (value == null) return Callbacks.None();
             var text = value as string;
             if (text != null) return Callbacks.Str(text);
-            if (value is bool) return Made(Get<WriteBoolFn>(WriteTable, 1)((bool)value ? 1 : 0));
-            if (value is Enum) value = Convert.ChangeType(value, Enum.GetUnderlyingType(value.GetType()));
-            switch (Type.GetTypeCode(value.GetType()))
-            {
-                case TypeCode.SByte:
-                case TypeCode.Int16:
-                case TypeCode.Int32:
-                case TypeCode.Int64:
-                    return Made(Get<WriteLongFn>(WriteTable, 4)(Convert.ToInt64(value)));
-                case TypeCode.Byte:
-                case TypeCode.UInt16:
-                case TypeCode.UInt32:
-                case TypeCode.UInt64:
-                    return Made(Get<WriteULongFn>(WriteTable, 5)(Convert.ToUInt64(value)));
-                case TypeCode.Single:
-                case TypeCode.Double:
-                    return Made(Get<WriteDoubleFn>(WriteTable, 6)(Convert.ToDouble(value)));
-                case TypeCode.Char:
-                    return Made(Get<WriteCharFn>(WriteTable, 12)((char)value));
-            }
-            if (value is Guid)
-            {
-                byte[] bytes = ((Guid)value).ToByteArray();
-                fixed (byte* guid = bytes)
-                    return Made(Get<WriteGuidFn>(WriteTable, 11)(guid));
-            }
+            if (Written(value)) return ValueTables.Write(value);
             return Wrapped(value);
+        }
+
+        // Whether the write table has a callback for the value: the scalars
+        // (enumerations by their underlying type), decimal, DateTime,
+        // DateTimeOffset, TimeSpan and Guid.
+        static bool Written(object value)
+        {
+            TypeCode code = Type.GetTypeCode(value.GetType());
+            return (code != TypeCode.Object && code != TypeCode.DBNull) || value is TimeSpan || value is DateTimeOffset
+                || value is Guid;
         }
 
         static IntPtr Wrapped(object value)
         {
+            TryWrapFn tryWrap = s_tryWrap;
+            if (tryWrap == null)
+                s_tryWrap = tryWrap = Marshal.GetDelegateForFunctionPointer<TryWrapFn>(Callbacks.StaticSlot(WrapTable, 0));
             IntPtr handle = Handles.New(value);
             IntPtr wrapped = IntPtr.Zero;
             // The module takes the handle over, also when it has no type for it.
-            int status = Get<TryWrapFn>(WrapTable, 0)(handle, Handles.TypeKey(value.GetType()), &wrapped);
+            int status = tryWrap(handle, Handles.TypeKey(value.GetType()), &wrapped);
             if (status == 1) return wrapped;
             if (status != 0) throw new PythonErrorPending();
             return Callbacks.Str(value.ToString() ?? string.Empty);
@@ -102,53 +60,73 @@ namespace Tovrin.WrpGen.Wrappers
         // ---- Python values as managed ones ------------------------------------------
 
         // Kinds of the module's variant converter.
-        const int KindNone = 0, KindClass = 1, KindStructure = 2, KindString = 3, KindBool = 5, KindInteger = 6,
-                  KindFloat = 7, KindUuid = 14;
+        const int KindNone = 0, KindClass = 1, KindStructure = 2, KindString = 3, KindBytes = 4, KindBool = 5,
+                  KindInteger = 6, KindFloat = 7, KindDecimal = 8, KindDecimalTuple = 9, KindGuid = 14;
+
+        static int Checked(int status)
+        {
+            if (status == 0) throw new PythonErrorPending();
+            return status;
+        }
 
         // The managed value of an argument of open type: null for None, the
-        // object behind a handle, a string, a Boolean, an Int32 (Int64, UInt64
-        // when it does not fit), a Double or a Guid. Other kinds are not read
-        // by this assembly.
+        // object behind a handle, a string, a byte array, a Boolean, an Int32
+        // (Int64, UInt64 when it does not fit), a Double, a decimal or a Guid.
+        // Dates, times and Python lists and tuples are not read here.
         public static object Open(VariantArg* arg)
         {
             if (arg == null) return null;
+            IntPtr obj = arg->Value;
             switch (arg->Kind)
             {
                 case KindNone:
                     return null;
                 case KindClass:
                 case KindStructure:
-                    return Bridge.Target(arg->Value);
+                    return Bridge.Target(obj);
                 case KindString:
                 {
                     var record = new StringArg { Length = -1 };
-                    if (Get<ReadStringFn>(ReadTable, 0)(arg->Value, &record) == 0) throw new PythonErrorPending();
+                    Checked(ValueTables.ReadString(obj, &record));
                     return Strings.From(&record);
                 }
+                case KindBytes:
+                {
+                    byte[] bytes = ValueTables.ReadBuffer(obj);
+                    if (bytes == null) throw new PythonErrorPending();
+                    return bytes;
+                }
                 case KindBool:
-                    return Get<ReadBoolFn>(ReadTable, 1)(arg->Value) != 0;
+                    return ValueTables.ReadBool(obj);
                 case KindInteger:
                 {
                     long bits = 0;
-                    switch (Get<ReadLongFn>(ReadTable, 2)(arg->Value, &bits))
+                    switch (Checked(ValueTables.ReadVersLong(obj, &bits)))
                     {
                         case 1: return (int)bits;
                         case 2: return bits;
-                        case 3: return unchecked((ulong)bits);
-                        default: throw new PythonErrorPending();
+                        default: return unchecked((ulong)bits);
                     }
                 }
                 case KindFloat:
                 {
                     double number = 0;
-                    if (Get<ReadDoubleFn>(ReadTable, 3)(arg->Value, &number) == 0) throw new PythonErrorPending();
+                    Checked(ValueTables.ReadDouble(obj, &number));
                     return number;
                 }
-                case KindUuid:
+                case KindDecimal:
+                case KindDecimalTuple:
                 {
-                    byte[] bytes = new byte[16];
+                    var record = new DecimalRecord();
+                    int slot = arg->Kind == KindDecimal ? ValueTables.ReadSlot.Decimal : ValueTables.ReadSlot.DecimalTuple;
+                    Checked(ValueTables.ReadDecimal(slot, obj, &record));
+                    return record.ToDecimal();
+                }
+                case KindGuid:
+                {
+                    var bytes = new byte[16];
                     fixed (byte* guid = bytes)
-                        if (Get<ReadGuidFn>(ReadTable, 10)(arg->Value, guid) == 0) throw new PythonErrorPending();
+                        Checked(ValueTables.ReadGuid(obj, guid));
                     return new Guid(bytes);
                 }
                 default:

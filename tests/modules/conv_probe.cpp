@@ -110,6 +110,44 @@ struct ConvHost {
 
 ConvHost m_host;
 
+// What only a real runtime answers (the type "Tovrin.Testing.Conv.Managed",
+// which the stand-in lacks): bound on first use, so that the module imports
+// on both platforms.
+struct ManagedHost {
+    PyObject* (*EchoSByte)(int8_t) = nullptr;
+    PyObject* (*EchoByte)(uint8_t) = nullptr;
+    PyObject* (*EchoInt16)(int16_t) = nullptr;
+    PyObject* (*EchoUInt16)(uint16_t) = nullptr;
+    PyObject* (*Narrow)(int32_t, int64_t) = nullptr;
+    PyObject* (*Divide)(int64_t, int64_t) = nullptr;
+    PyObject* (*FirstUnit)(const PyStringArg*) = nullptr;
+    PyObject* (*DoubleBits)(double) = nullptr;
+    PyObject* (*SingleBits)(float) = nullptr;
+    PyObject* (*GuidText)(const uint8_t*) = nullptr;
+    PyObject* (*ParseGuid)(const PyStringArg*) = nullptr;
+    PyObject* (*Utf8)(const PyStringArg*) = nullptr;
+    bool bound = false;
+
+    // Null with ImportError when the type or a member is missing.
+    const ManagedHost* get() {
+        if (bound) return this;
+        DelegateBinder binder(kAssembly, "Tovrin.Testing.Conv.Managed");
+        binder.bind("EchoSByte", EchoSByte) && binder.bind("EchoByte", EchoByte) &&
+            binder.bind("EchoInt16", EchoInt16) && binder.bind("EchoUInt16", EchoUInt16) &&
+            binder.bind("Narrow", Narrow) && binder.bind("Divide", Divide) && binder.bind("FirstUnit", FirstUnit) &&
+            binder.bind("DoubleBits", DoubleBits) && binder.bind("SingleBits", SingleBits) &&
+            binder.bind("GuidText", GuidText) && binder.bind("ParseGuid", ParseGuid) && binder.bind("Utf8", Utf8);
+        if (!binder.ok()) {
+            PyErr_SetString(PyExc_ImportError, binder.take_error_msg().c_str());
+            return nullptr;
+        }
+        bound = true;
+        return this;
+    }
+};
+
+ManagedHost m_managed;
+
 // A delegate result: a pending error wins (the managed side reported an
 // exception); no object without an error is a fault of the member.
 PyObject* finish(PyObject* result, const char* member) {
@@ -352,9 +390,59 @@ PyObject* catch_and_clear(PyObject*, PyObject* args) {
     return Py_BuildValue("(iOO)", result, text.get(), untouched ? Py_True : Py_False);
 }
 
+// ---- what the runtime itself does with the values -----------------------------
+
+template <class T, auto Convert, auto Member>
+PyObject* managed_echo(PyObject*, PyObject* args) {
+    T value = 0;
+    if (!PyArg_ParseTuple(args, "O&", Convert, &value)) return nullptr;
+    const ManagedHost* host = m_managed.get();
+    if (host == nullptr) return nullptr;
+    return finish((host->*Member)(value), "Managed");
+}
+
+template <auto Member>
+PyObject* managed_text(PyObject*, PyObject* args) {
+    PyStringArg text;
+    if (!PyArg_ParseTuple(args, "O&", fn_conv_py_string_to_clr_string, &text)) return nullptr;
+    const ManagedHost* host = m_managed.get();
+    if (host == nullptr) return nullptr;
+    return finish((host->*Member)(&text), "Managed");
+}
+
+// narrow(type_code, value): a checked conversion to the type of a System.TypeCode.
+PyObject* narrow(PyObject*, PyObject* args) {
+    int type_code = 0;
+    int64_t value = 0;
+    if (!PyArg_ParseTuple(args, "iO&", &type_code, fn_conv_py_long_to_clr_int64, &value)) return nullptr;
+    const ManagedHost* host = m_managed.get();
+    if (host == nullptr) return nullptr;
+    return finish(host->Narrow(type_code, value), "Narrow");
+}
+
+PyObject* divide(PyObject*, PyObject* args) {
+    int64_t dividend = 0, divisor = 0;
+    if (!PyArg_ParseTuple(args, "O&O&", fn_conv_py_long_to_clr_int64, &dividend, fn_conv_py_long_to_clr_int64,
+                          &divisor)) {
+        return nullptr;
+    }
+    const ManagedHost* host = m_managed.get();
+    if (host == nullptr) return nullptr;
+    return finish(host->Divide(dividend, divisor), "Divide");
+}
+
+PyObject* guid_text(PyObject*, PyObject* args) {
+    uint8_t guid[16] = {};
+    if (!PyArg_ParseTuple(args, "O&", fn_conv_py_uuid_to_clr_guid, guid)) return nullptr;
+    const ManagedHost* host = m_managed.get();
+    if (host == nullptr) return nullptr;
+    return finish(host->GuidText(guid), "GuidText");
+}
+
 #define TO_INT(name, T, fn) {name, to_integer<T, &fn>, METH_O, nullptr}
 #define ECHO(name, T, conv, member) {name, echo_value<T, &conv, &ConvHost::member>, METH_VARARGS, nullptr}
 #define READ(name, member) {name, read_through<&ConvHost::member>, METH_O, nullptr}
+#define MANAGED(name, T, conv, member) {name, managed_echo<T, &conv, &ManagedHost::member>, METH_VARARGS, nullptr}
 
 PyMethodDef probe_methods[] = {
     TO_INT("to_int8", int8_t, fn_conv_py_long_to_clr_int8),
@@ -397,6 +485,18 @@ PyMethodDef probe_methods[] = {
     READ("read_guid", ReadGuid),
     READ("read_buffer", ReadBuffer),
     {"buffer_view_size", buffer_view_size, METH_NOARGS, nullptr},
+    MANAGED("echo_int8", int8_t, fn_conv_py_long_to_clr_int8, EchoSByte),
+    MANAGED("echo_uint8", uint8_t, fn_conv_py_ulong_to_clr_uint8, EchoByte),
+    MANAGED("echo_int16", int16_t, fn_conv_py_long_to_clr_int16, EchoInt16),
+    MANAGED("echo_uint16", uint16_t, fn_conv_py_ulong_to_clr_uint16, EchoUInt16),
+    MANAGED("double_bits", double, fn_conv_py_float_to_clr_float<double>, DoubleBits),
+    MANAGED("single_bits", float, fn_conv_py_float_to_clr_float<float>, SingleBits),
+    {"narrow", narrow, METH_VARARGS, nullptr},
+    {"divide", divide, METH_VARARGS, nullptr},
+    {"first_unit", managed_text<&ManagedHost::FirstUnit>, METH_VARARGS, nullptr},
+    {"guid_text", guid_text, METH_VARARGS, nullptr},
+    {"parse_guid", managed_text<&ManagedHost::ParseGuid>, METH_VARARGS, nullptr},
+    {"utf8", managed_text<&ManagedHost::Utf8>, METH_VARARGS, nullptr},
     {"raise_managed", raise_managed, METH_VARARGS, nullptr},
     {"catch_and_clear", catch_and_clear, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
@@ -405,6 +505,7 @@ PyMethodDef probe_methods[] = {
 #undef TO_INT
 #undef ECHO
 #undef READ
+#undef MANAGED
 
 PyModuleDef probe_definition = {
     PyModuleDef_HEAD_INIT, "conv_probe", nullptr, -1, probe_methods, nullptr, nullptr, nullptr, nullptr,

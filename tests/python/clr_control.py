@@ -73,3 +73,12 @@ def released_py_objects():
 
 def runtime_major():
     return _member("RuntimeMajor", ctypes.c_int)()
+
+
+def new_object(type_name):
+    """A handle to a new object of a type of a test assembly, by its full name;
+    whoever takes the handle releases it."""
+    handle = _member("NewObject", ctypes.c_void_p, ctypes.c_char_p)(type_name.encode())
+    if not handle:
+        raise RuntimeError("cannot make an object of type %s" % type_name)
+    return handle

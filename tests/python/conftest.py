@@ -46,6 +46,14 @@ def standin_control():
     standin.reset()
 
 
+@pytest.fixture(scope="session")
+def platform():
+    """The control of this run's platform: `standin`, or `clr_control` on the real
+    runtime. Both make objects of the test assemblies' types (`new_object`) and
+    count live handles."""
+    return platform_control
+
+
 class Isolated:
     """Runs Python code in a fresh interpreter: for scenarios whose state lives for the process."""
 

@@ -12,6 +12,8 @@ from datetime import date, datetime, time, timedelta, timezone, tzinfo
 
 import pytest
 
+pytestmark = pytest.mark.clr
+
 EPOCH = datetime(1, 1, 1)
 UTC_KIND = 1 << 62
 LOCAL_KIND = 2 << 62
@@ -400,7 +402,7 @@ def test_managed_side_reads_python_values(managed, slot, value, text):
 @pytest.mark.parametrize("slot, value", [
     (READ_DATETIME, datetime(2020, 1, 2, 3, 4, 5, 6)),
     (READ_DATETIME, datetime(2020, 1, 2, 3, 4, 5, 6, tzinfo=zone(hours=-11))),
-    (READ_DATETIME, datetime(1, 1, 1, tzinfo=zone(hours=3))),
+    (READ_DATETIME, datetime(1, 1, 1, 3, tzinfo=zone(hours=3))),
     (READ_TIME, time(23, 59, 59, 999999)),
     (READ_TIMESPAN, MAX_SPAN),
     (READ_TIMESPAN, -MAX_SPAN),
@@ -413,6 +415,27 @@ def test_values_come_back_unchanged_through_the_managed_side(managed, slot, valu
         assert result == value
         if isinstance(value, datetime):
             assert result.utcoffset() == value.utcoffset()
+
+
+# A zone-aware value becomes a DateTimeOffset on the managed side, which holds
+# only offsets of whole minutes within 14 hours, and UTC times within the calendar.
+UTC_OUT_OF_RANGE = "The UTC time represented when the offset is applied must be between year 0 and 10,000."
+
+
+@pytest.mark.parametrize("slot, value, exc_type, message", [
+    (READ_DATETIME, datetime(1, 1, 1, tzinfo=zone(hours=3)), "System.ArgumentOutOfRangeException", UTC_OUT_OF_RANGE),
+    (READ_DATETIME, datetime(9999, 12, 31, 23, tzinfo=zone(hours=-2)), "System.ArgumentOutOfRangeException",
+     UTC_OUT_OF_RANGE),
+    (READ_TIME, time(0, 30, tzinfo=zone(hours=1)), "System.ArgumentOutOfRangeException", UTC_OUT_OF_RANGE),
+    (READ_DATETIME, datetime(2020, 1, 1, tzinfo=zone(hours=1, seconds=30)), "System.ArgumentException",
+     "Offset must be specified in whole minutes."),
+    (READ_DATETIME, datetime(2020, 1, 1, tzinfo=zone(hours=-15)), "System.ArgumentOutOfRangeException",
+     "Offset must be within plus or minus 14 hours."),
+], ids=["utc-before-year-1", "utc-after-year-9999", "time-utc-before-year-1", "seconds", "15-hours"])
+def test_managed_datetimeoffset_refuses_what_it_cannot_hold(managed, slot, value, exc_type, message):
+    with pytest.raises(RuntimeError) as info:
+        managed.echo(slot, value)
+    assert str(info.value) == "Proxy error(%s): %s\nParameter name: offset" % (exc_type, message)
 
 
 def test_date_comes_back_as_its_midnight(managed):

@@ -11,6 +11,8 @@ from decimal import Decimal, DecimalTuple
 
 import pytest
 
+pytestmark = pytest.mark.clr
+
 MAX_MANTISSA = 2**96 - 1
 SIGN = 0x80000000
 READ_DECIMAL, READ_DECIMAL_TUPLE, WRITE_DECIMAL = 4, 5, 7
@@ -270,6 +272,33 @@ def test_managed_read_failure_keeps_the_python_error(managed, probe, slot, value
         managed.managed_read(slot, value)
     with pytest.raises(error):
         probe.read(slot, value)
+
+
+# A double the record carries is made into a decimal on the managed side, as
+# the runtime converts: the double scaled by a power of ten estimated from its
+# binary exponent and rounded half to even, which keeps at most 15 significant
+# digits and 28 places and drops trailing zeros.
+@pytest.mark.parametrize("value, text", [
+    (0.1, "0.1"), (-12345.678, "-12345.678"), (1.0, "1"), (100.0, "100"), (-0.0, "0"),
+    (123456789.123456789, "123456789.123457"),
+    (2.0**96 * (1 - 2**-53), "79228162514264300000000000000"),
+    (1e-20, "1E-20"),
+    (1.5e-28, "2E-28"), (2.5e-28, "2E-28"),       # rounded at the 28th place
+    (5e-29, "0"), (-1e-300, "0"),
+    (2.0**-22, "2.38418579101562E-7"),            # a tie at the 16th digit
+    (2.0**-30, "9.31322574615478E-10"),           # not the correctly rounded ...479
+    (7.232251898286386e-08, "7.23225189828639E-8"),  # nor here ...638
+])
+def test_double_made_into_a_decimal_by_the_managed_side(managed, value, text):
+    assert str(managed.echo(READ_DECIMAL, value)) == text
+
+
+@pytest.mark.parametrize("flags", [29 << 16, 0x00010001, SIGN | 0x7F])
+def test_managed_decimal_refuses_flags_no_decimal_has(managed, flags):
+    with pytest.raises(RuntimeError) as info:
+        managed.make(WRITE_DECIMAL, 1, 0, 0, flags)
+    assert str(info.value) == ("Proxy error(System.ArgumentException): Decimal byte array constructor requires "
+                               "an array of length four containing valid decimal bytes.")
 
 
 def test_decimal_built_through_the_write_table(managed):

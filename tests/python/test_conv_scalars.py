@@ -17,6 +17,8 @@ import pytest
 
 import conv_probe
 
+pytestmark = pytest.mark.clr
+
 PYTHON_ERROR = "Proxy error(Tovrin.Testing.PythonError): "
 
 

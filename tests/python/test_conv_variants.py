@@ -30,11 +30,11 @@ def probe():
 
 
 @pytest.fixture
-def handles():
-    """Makes new stand-in objects; the wrappers made over them own the handles."""
-    start = standin.live_handles()
-    yield standin.new_object
-    assert standin.live_handles() == start
+def handles(platform):
+    """Makes new managed objects; the wrappers made over them own the handles."""
+    start = platform.live_handles()
+    yield platform.new_object
+    assert platform.live_handles() == start
 
 
 def ticks(value):
@@ -80,8 +80,8 @@ KINDS = [
      "DateTimeOffset:%d,%d" % (ticks(AWARE.replace(tzinfo=None)), HOUR), AWARE),
     ("date", date(2020, 1, 2), 11, "DateTime:%d" % ticks(datetime(2020, 1, 2)), datetime(2020, 1, 2)),
     ("time", time(1, 2, 3), 12, "DateTime:%d" % ticks(datetime(1, 1, 1, 1, 2, 3)), datetime(1, 1, 1, 1, 2, 3)),
-    ("time-aware", time(0, 30, tzinfo=PLUS_ONE), 12, "DateTimeOffset:%d,%d" % (HOUR // 2, HOUR),
-     datetime(1, 1, 1, 0, 30, tzinfo=PLUS_ONE)),
+    ("time-aware", time(1, 30, tzinfo=PLUS_ONE), 12, "DateTimeOffset:%d,%d" % (3 * HOUR // 2, HOUR),
+     datetime(1, 1, 1, 1, 30, tzinfo=PLUS_ONE)),
     ("timedelta", timedelta(microseconds=-1), 13, "TimeSpan:-10", timedelta(microseconds=-1)),
     ("uuid", A_UUID, 14, "Guid:33221100554477668899aabbccddeeff", A_UUID),
     ("list", [1, "a"], 15, "List", SAME),
@@ -89,6 +89,7 @@ KINDS = [
 ]
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("value, kind, text, rebuilt", [k[1:] for k in KINDS], ids=[k[0] for k in KINDS])
 def test_variant_kinds(probe, handles, value, kind, text, rebuilt):
     made = callable(value)
@@ -112,8 +113,9 @@ def test_variant_kinds(probe, handles, value, kind, text, rebuilt):
         del value  # releases the handle; the fixture checks that none is left
 
 
-def test_wrapped_handle_is_what_the_managed_side_receives(probe):
-    handle = standin.new_object("Tovrin.Testing.Variant.Sample")
+@pytest.mark.clr
+def test_wrapped_handle_is_what_the_managed_side_receives(probe, platform):
+    handle = platform.new_object("Tovrin.Testing.Variant.Sample")
     wrapper = probe.wrap(handle)
     assert probe.classify(wrapper) == (1, handle)
     del wrapper  # the wrapper owned the handle and releases it
@@ -150,6 +152,7 @@ UNKNOWN = [
 ]
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("make", [u[1] for u in UNKNOWN], ids=[u[0] for u in UNKNOWN])
 def test_unknown_variant_type(probe, make):
     with pytest.raises(TypeError, match="^unknown variant type$"):
@@ -170,6 +173,7 @@ class BrokenZone(tzinfo):
         raise ZeroDivisionError("no offset")
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("value, error, message", [
     (2**64, TypeError, "can't build integer value from 'int'"),
     (-2**63 - 1, TypeError, "can't build integer value from 'int'"),
@@ -184,11 +188,23 @@ def test_managed_read_failure_reaches_the_caller(probe, value, error, message):
         probe.decode(value)
 
 
+@pytest.mark.clr
 def test_failed_type_lookup_fails_the_conversion(probe, monkeypatch):
     monkeypatch.setitem(sys.modules, "decimal", None)
     assert probe.classify(1.5)[0] == 7  # decided before any lookup
     with pytest.raises(ImportError):
         probe.classify("text")
+
+
+# A zone-aware value becomes a DateTimeOffset, which holds only UTC times within
+# the calendar (test_conv_dates has the other limits).
+@pytest.mark.clr
+def test_datetimeoffset_the_managed_side_cannot_hold(probe):
+    with pytest.raises(RuntimeError) as info:
+        probe.decode(time(0, 30, tzinfo=PLUS_ONE))
+    assert str(info.value) == (
+        "Proxy error(System.ArgumentOutOfRangeException): The UTC time represented when the offset is applied "
+        "must be between year 0 and 10,000.\nParameter name: offset")
 
 
 def test_managed_exception_while_decoding(probe):
@@ -218,11 +234,13 @@ NULLABLE = [
 ]
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("element, value, expected", NULLABLE)
 def test_nullable(probe, element, value, expected):
     assert probe.nullable(element, value) == expected
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("element, value, error, message", [
     ("Int32", "5", TypeError, "can't build 'Int32' from 'str'"),
     ("Int32", 2**31, OverflowError, "value too big to convert to 'Int32'"),
@@ -235,14 +253,17 @@ def test_nullable_element_errors_stand(probe, element, value, error, message):
     assert str(info.value) == message
 
 
-def test_nullable_property_through_the_managed_side(probe):
-    standin.log()
+@pytest.mark.clr
+def test_nullable_property_through_the_managed_side(probe, standin_control):
+    if standin_control:
+        standin_control.log()
     probe.set_nullable_int32(None)
     assert probe.get_nullable_int32() is None
     probe.set_nullable_int32(5)
     assert probe.get_nullable_int32() == 5
-    calls = [line.split("::", 1)[1] for line in standin.log_lines() if "NullableInt32" in line]
-    assert calls == ["SetNullableInt32(0, 0)", "GetNullableInt32()", "SetNullableInt32(1, 5)", "GetNullableInt32()"]
+    if standin_control:  # the stand-in's log shows the has-value flag crossing beside the value
+        calls = [line.split("::", 1)[1] for line in standin_control.log_lines() if "NullableInt32" in line]
+        assert calls == ["SetNullableInt32(0, 0)", "GetNullableInt32()", "SetNullableInt32(1, 5)", "GetNullableInt32()"]
     with pytest.raises(TypeError, match="can't build 'Int32' from 'str'"):
         probe.set_nullable_int32("5")
 
@@ -261,11 +282,13 @@ BYREF = [
 ]
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("element, value, expected", BYREF)
 def test_byref_input(probe, element, value, expected):
     assert probe.byref(element, value) == expected
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("element, value, error, message", [
     ("Int32", (5,), TypeError, "argument should be empty list or list contains default value, not 'tuple'"),
     ("Int32", ListSubclass([5]), TypeError,
@@ -280,20 +303,24 @@ def test_byref_errors(probe, element, value, error, message):
     assert str(info.value) == message
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("field_value, seen, after", [
     ([], "default", ["f=default"]),
     ([None], "default", ["f=default"]),
     (["s", 7], "String(1):s", ["f=String(1):s", 7]),
     ([2.5], "Double:2.5", ["f=Double:2.5"]),
 ], ids=["empty", "none", "str-and-more", "float"])
-def test_out_value_through_the_managed_side(probe, field_value, seen, after):
-    standin.log()
+def test_out_value_through_the_managed_side(probe, standin_control, field_value, seen, after):
+    if standin_control:
+        standin_control.log()
     assert probe.get_value(field_name="f", field_value=field_value) is True
     assert field_value == after
-    assert [line.split("::", 1)[1] for line in standin.log_lines() if "GetValue" in line] == \
-        ["GetValue('f', %s)" % seen]
+    if standin_control:
+        assert [line.split("::", 1)[1] for line in standin_control.log_lines() if "GetValue" in line] == \
+            ["GetValue('f', %s)" % seen]
 
 
+@pytest.mark.clr
 def test_out_value_when_not_found(probe):
     out = ["old"]
     assert probe.get_value("", out) is False
@@ -310,6 +337,7 @@ def test_out_value_failure_leaves_the_list(probe):
         probe.get_value("f", ("in",))
 
 
+@pytest.mark.clr
 def test_push_out_value_references(probe):
     value = object()
     before = sys.getrefcount(value)
@@ -322,6 +350,7 @@ def test_push_out_value_references(probe):
     assert sys.getrefcount(value) == before
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("handed", [0, 1, 3])
 def test_out_object_guard_releases_what_was_not_handed_over(probe, handed):
     objects = (object(), object(), object())
@@ -334,6 +363,7 @@ def test_out_object_guard_releases_what_was_not_handed_over(probe, handed):
 
 # ---- positional-argument helpers -------------------------------------------------
 
+@pytest.mark.clr
 @pytest.mark.parametrize("given, name, low, high, message", [
     (0, None, 1, 1, "function takes exactly 1 argument (0 given)"),
     (3, "read", 0, 1, "read() takes at most 1 argument (3 given)"),
@@ -347,6 +377,7 @@ def test_args_count_out_of_range(probe, given, name, low, high, message):
     assert str(info.value) == message
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("given", [0, 1])
 def test_args_count_in_range(probe, given):
     assert probe.args_count(given, "pop", 0, 1) is False
@@ -357,6 +388,7 @@ class Index:
         return 4
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("arguments, expected", [
     ((None,), 9),
     ((3,), 3),
@@ -369,6 +401,7 @@ def test_optional_ssize(probe, arguments, expected):
     assert probe.optional_ssize(arguments, 9) == expected
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("arguments, error, message", [
     ((2**70,), OverflowError, None),
     (("1",), TypeError, "argument should be integer or None, not 'str'"),

@@ -67,6 +67,7 @@ def test_scripted_managed_exception_becomes_runtime_error(standin_control, exc_t
     assert type(caught.value) is RuntimeError
 
 
+@pytest.mark.clr
 def test_managed_exception_replaces_a_pending_error():
     with pytest.raises(RuntimeError) as caught:
         conv_probe.raise_managed("System.Exception", "managed", ValueError("pending"))
@@ -76,6 +77,7 @@ def test_managed_exception_replaces_a_pending_error():
 
 # ---- Python errors reaching the managed side ------------------------------------------
 
+@pytest.mark.clr
 def test_python_error_with_frames_arrives_as_the_full_traceback():
     with pytest.raises(RuntimeError) as caught:
         conv_probe.read_double(raising_float(ValueError("bad float")))
@@ -85,6 +87,7 @@ def test_python_error_with_frames_arrives_as_the_full_traceback():
     assert text.endswith("\nValueError: bad float\n")
 
 
+@pytest.mark.clr
 def test_chained_python_error_keeps_the_standard_formatters_text():
     try:
         raise KeyError("inner")
@@ -99,6 +102,7 @@ def test_chained_python_error_keeps_the_standard_formatters_text():
     assert text.endswith("in __float__\n    raise error\nValueError: outer\n")
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("error, text", [
     (ValueError("boom"), "ValueError: boom\n"),
     (Outer.Failure("nested"), "test_error_bridge.Outer.Failure: nested\n"),
@@ -110,6 +114,7 @@ def test_error_without_traceback_arrives_in_the_exception_only_form(error, text)
     assert reports == []
 
 
+@pytest.mark.clr
 def test_nothing_pending_gives_minus_one_and_leaves_the_outputs():
     with unraisable_reports() as reports:
         assert conv_probe.catch_and_clear() == (-1, None, True)
@@ -118,6 +123,7 @@ def test_nothing_pending_gives_minus_one_and_leaves_the_outputs():
 
 # ---- the fallback when the traceback module fails ------------------------------------
 
+@pytest.mark.clr
 @pytest.mark.parametrize("error, text", [
     (ValueError("boom"), "ValueError: boom"),
     (ValueError(), "ValueError: "),
@@ -132,6 +138,7 @@ def test_traceback_module_unavailable_gives_the_short_form(monkeypatch, error, t
     assert issubclass(exc_type, ImportError) and obj == "FormatCallbackException"
 
 
+@pytest.mark.clr
 def test_failing_formatter_gives_the_short_form_and_is_reported(monkeypatch):
     def format_exception(*args):
         raise KeyError("formatter broke")
@@ -142,6 +149,7 @@ def test_failing_formatter_gives_the_short_form_and_is_reported(monkeypatch):
     assert reports == [(KeyError, "'formatter broke'", "FormatCallbackException")]
 
 
+@pytest.mark.clr
 def test_formatter_result_that_cannot_be_joined_is_reported(monkeypatch):
     monkeypatch.setattr(traceback, "format_exception_only", lambda *args: [1, 2])
     with unraisable_reports() as reports:
@@ -149,6 +157,7 @@ def test_formatter_result_that_cannot_be_joined_is_reported(monkeypatch):
     assert [(t, o) for t, _, o in reports] == [(TypeError, "FormatCallbackException")]
 
 
+@pytest.mark.clr
 def test_formatter_that_is_not_callable_falls_back_silently(monkeypatch):
     monkeypatch.setattr(traceback, "format_exception_only", "not callable")
     with unraisable_reports() as reports:
@@ -156,6 +165,7 @@ def test_formatter_that_is_not_callable_falls_back_silently(monkeypatch):
     assert reports == []
 
 
+@pytest.mark.clr
 def test_failing_fallback_delivers_nothing_and_reports_its_own_failure(monkeypatch):
     monkeypatch.setitem(sys.modules, "traceback", None)
     # Catch-and-clear gives -1, so the managed exception carries no message.
@@ -169,6 +179,7 @@ def test_failing_fallback_delivers_nothing_and_reports_its_own_failure(monkeypat
 
 # ---- unraisable builder ----------------------------------------------------------------
 
+@pytest.mark.clr
 def test_unraisable_str_builder_reports_its_failure():
     with unraisable_reports() as reports:
         assert conv_probe.echo_unraisable("a\ud800") is None  # and no error is pending

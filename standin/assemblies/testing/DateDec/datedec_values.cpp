@@ -6,6 +6,7 @@
 // the module handed over.
 
 #include "tovrin_standin/interop.h"
+#include "tovrin_standin/managed_values.h"
 
 #include <cinttypes>
 #include <cstdarg>
@@ -139,7 +140,7 @@ std::string decimal_text(const DecimalRecord& d) {
     if (d.flags == 1) {
         double value = 0;
         std::memcpy(&value, &d, sizeof value);
-        return format("double:%.17g", value);
+        return format("double:%.17G", value);  // as the runtime's "G17" writes it
     }
     if ((d.flags & ~0x80FF0000u) != 0 || ((d.flags >> 16) & 0xFFu) > 28) return format("invalid:%08x", d.flags);
     unsigned __int128 mantissa = (static_cast<unsigned __int128>(d.hi) << 64) |
@@ -163,6 +164,28 @@ PyObj missing_callback() {
     return nullptr;
 }
 
+// A slot or form outside those a member serves, refused before any table is read.
+PyObj out_of_range(const char* parameter) {
+    raise_managed("System.ArgumentOutOfRangeException",
+                  ("Specified argument was out of the range of valid values.\nParameter name: " + std::string(parameter)).c_str());
+    return nullptr;
+}
+
+bool read_slot_served(std::int32_t slot) { return slot >= kReadDecimal && slot <= kReadTimeSpan; }
+bool write_slot_served(std::int32_t slot) { return slot >= kWriteDecimal && slot <= kWriteTimeSpan; }
+
+// A decimal read from Python as the managed side holds it: a double the
+// record carries becomes a decimal as the runtime converts it.
+bool managed_decimal(DecimalRecord* d) {
+    if (d->flags != 1) return true;
+    double value = 0;
+    std::memcpy(&value, d, sizeof value);
+    DecimalBits bits{};
+    if (!decimal_from_double(value, &bits)) return false;
+    *d = DecimalRecord{bits.lo, bits.mid, bits.hi, bits.flags};
+    return true;
+}
+
 // DescribeArg(form, record): an argument as a generated wrapper passes it.
 PyObj DescribeArg(std::int32_t form, const void* record) noexcept {
     if (enter(kType, "DescribeArg", form, Opaque{record}).raised) return nullptr;
@@ -171,7 +194,7 @@ PyObj DescribeArg(std::int32_t form, const void* record) noexcept {
     case kFormDateTimeOffset: return build_str(datetimeoffset_text(*static_cast<const DateTimeRecord*>(record)));
     case kFormTimeSpan: return build_str(timespan_text(*static_cast<const std::int64_t*>(record)));
     case kFormDecimal: return build_str(decimal_text(*static_cast<const DecimalRecord*>(record)));
-    default: raise_managed("System.ArgumentOutOfRangeException", "form"); return nullptr;
+    default: return out_of_range("form");
     }
 }
 
@@ -179,6 +202,7 @@ PyObj DescribeArg(std::int32_t form, const void* record) noexcept {
 // read table, as "<status>|<reading>"; null when the callback failed.
 PyObj Read(PyObj value, std::int32_t slot) noexcept {
     if (enter(kType, "Read", Obj{value}, slot).raised) return nullptr;
+    if (!read_slot_served(slot)) return out_of_range("slot");
     void*** tables = static_callbacks();
     if (!tables || !tables[0] || !tables[0][slot]) return missing_callback();
     std::int32_t status = 0;
@@ -210,23 +234,26 @@ PyObj Read(PyObj value, std::int32_t slot) noexcept {
         text = timespan_text(ticks);
         break;
     }
-    default: raise_managed("System.ArgumentOutOfRangeException", "slot"); return nullptr;
+    default: return out_of_range("slot");
     }
     if (status == 0) return nullptr;  // the callback left its Python error
     return build_str(format("%d|", status) + text);
 }
 
-// Echo(value, slot): reads a Python value through the read table and builds it
-// again through the write table, as a boxed managed value handed back would be.
+// Echo(value, slot): reads a Python value through the read table into a
+// managed value and builds it again through the write table, as a boxed
+// managed value handed back would be. Making the managed value can fail as
+// the runtime's does (a DateTimeOffset it cannot hold).
 PyObj Echo(PyObj value, std::int32_t slot) noexcept {
     if (enter(kType, "Echo", Obj{value}, slot).raised) return nullptr;
+    if (!read_slot_served(slot)) return out_of_range("slot");
     void*** tables = static_callbacks();
     if (!tables || !tables[0] || !tables[1] || !tables[0][slot]) return missing_callback();
     switch (slot) {
     case kReadDecimal:
     case kReadDecimalTuple: {
         DecimalRecord d{0, 0, 0, 0};
-        if (slot_of<ReadDecimal>(0, slot)(value, &d) != 1) return nullptr;
+        if (slot_of<ReadDecimal>(0, slot)(value, &d) != 1 || !managed_decimal(&d)) return nullptr;
         return slot_of<WriteDecimal>(1, kWriteDecimal)(&d);
     }
     case kReadVersDateTime:
@@ -234,7 +261,9 @@ PyObj Echo(PyObj value, std::int32_t slot) noexcept {
         DateTimeRecord r{0, 0};
         switch (slot_of<ReadTwoWords>(0, slot)(value, &r)) {
         case 1: return slot_of<WriteDateTime>(1, kWriteDateTime)(&r);
-        case 2: return slot_of<WriteDateTime>(1, kWriteDateTimeOffset)(&r);
+        case 2:
+            if (!check_date_time_offset(r.word, r.offset)) return nullptr;
+            return slot_of<WriteDateTime>(1, kWriteDateTimeOffset)(&r);
         default: return nullptr;
         }
     }
@@ -248,15 +277,17 @@ PyObj Echo(PyObj value, std::int32_t slot) noexcept {
         if (slot_of<ReadWord>(0, slot)(value, &ticks) != 1) return nullptr;
         return slot_of<WriteTicks>(1, kWriteTimeSpan)(ticks);
     }
-    default: raise_managed("System.ArgumentOutOfRangeException", "slot"); return nullptr;
+    default: return out_of_range("slot");
     }
 }
 
 // Make(slot, a, b, c, d): a managed value handed back through the write table.
 // DateTime results and DateTimeOffsets take (word, offset) from a and b, a
-// TimeSpan its ticks from a, a decimal its four integers from a to d.
+// TimeSpan its ticks from a, a decimal its four integers from a to d as
+// decimal.GetBits gives them (flags no decimal has are refused).
 PyObj Make(std::int32_t slot, std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) noexcept {
     if (enter(kType, "Make", slot, a, b, c, d).raised) return nullptr;
+    if (!write_slot_served(slot)) return out_of_range("slot");
     void*** tables = static_callbacks();
     if (!tables || !tables[1] || !tables[1][slot]) return missing_callback();
     switch (slot) {
@@ -264,6 +295,7 @@ PyObj Make(std::int32_t slot, std::int64_t a, std::int64_t b, std::int64_t c, st
         // The module takes the mantissa of the record apart: a copy it may keep.
         DecimalRecord record{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
                              static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d)};
+        if (!check_decimal_bits(DecimalBits{record.lo, record.mid, record.hi, record.flags})) return nullptr;
         return slot_of<WriteDecimal>(1, slot)(&record);
     }
     case kWriteDateTime:
@@ -272,7 +304,7 @@ PyObj Make(std::int32_t slot, std::int64_t a, std::int64_t b, std::int64_t c, st
         return slot_of<WriteDateTime>(1, slot)(&record);
     }
     case kWriteTimeSpan: return slot_of<WriteTicks>(1, slot)(a);
-    default: raise_managed("System.ArgumentOutOfRangeException", "slot"); return nullptr;
+    default: return out_of_range("slot");
     }
 }
 

@@ -6,6 +6,7 @@
 // record from this side of the border.
 
 #include "tovrin_standin/interop.h"
+#include "tovrin_standin/managed_values.h"
 #include "tovrin_standin/records.h"
 #include "tovrin_standin/object_model.h"
 
@@ -212,6 +213,8 @@ Decoded decode_two_words(PyObj object, int slot) {
     DateTimeRecord record{0, 0};
     std::int32_t form = read(object, &record);
     if (form != 1 && form != 2) return failed();
+    // An aware value is read into a DateTimeOffset, which holds only what the runtime's does.
+    if (form == 2 && !check_date_time_offset(record.word, record.offset)) return failed();
     return date_time_result(form, record);
 }
 

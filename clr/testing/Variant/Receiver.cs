@@ -1,0 +1,228 @@
+// "Tovrin.Testing.Variant.Receiver": members that take open-typed, nullable
+// and by-reference arguments and read them into the runtime's own values: the
+// argument record by its own declaration, Python values through the read and
+// buffer tables, results built through the write table. What a member read is
+// told back as text, so a test sees the value from this side of the border.
+using System;
+using System.Globalization;
+using System.Text;
+using Tovrin.WrpGen.Interop;
+
+namespace Tovrin.Testing.Variant
+{
+    // Objects of a class and of a structure, for the handle kinds.
+    internal sealed class Sample
+    {
+    }
+
+    internal struct Point
+    {
+        public int X;
+        public int Y;
+    }
+
+    internal static unsafe class Receiver
+    {
+        // The kinds an open-typed argument record arrives with.
+        const int KindNone = 0, KindClass = 1, KindStructure = 2, KindString = 3, KindBytes = 4, KindBool = 5,
+                  KindInteger = 6, KindFloat = 7, KindDecimal = 8, KindDecimalTuple = 9, KindDateTime = 10,
+                  KindDate = 11, KindTime = 12, KindTimeDelta = 13, KindGuid = 14, KindList = 15, KindTuple = 16;
+
+        // What one reading gave: its text and the value rebuilt as a new
+        // Python object. A failed callback throws PythonErrorPending, its
+        // Python error left for the caller.
+        struct Reading
+        {
+            public string Text;
+            public IntPtr Value;
+        }
+
+        static Reading Read(string text, object value)
+        {
+            return new Reading { Text = text, Value = ValueTables.Write(value) };
+        }
+
+        static int Checked(int status)
+        {
+            if (status == 0) throw new PythonErrorPending();
+            return status;
+        }
+
+        static string Hex(byte[] bytes)
+        {
+            var text = new StringBuilder(bytes.Length * 2);
+            foreach (byte b in bytes) text.Append(b.ToString("x2", CultureInfo.InvariantCulture));
+            return text.ToString();
+        }
+
+        static Reading ReadArgument(VariantArg* arg)
+        {
+            if (arg == null) throw new ArgumentNullException();
+            IntPtr obj = arg->Value;
+            switch (arg->Kind)
+            {
+                case KindNone: return Read("None", null);
+                case KindClass:
+                case KindStructure:
+                {
+                    object target = Bridge.Target(obj);
+                    return Read((arg->Kind == KindClass ? "class " : "structure ") + target.GetType().FullName, null);
+                }
+                case KindString:
+                {
+                    var text = new StringArg { Length = -1 };
+                    Checked(ValueTables.ReadString(obj, &text));
+                    string value = Strings.From(&text);
+                    return new Reading { Text = "String(" + text.Width + "):" + value, Value = Callbacks.Str(value) };
+                }
+                case KindBytes:
+                {
+                    byte[] bytes = ValueTables.ReadBuffer(obj);
+                    if (bytes == null) throw new PythonErrorPending();
+                    return new Reading { Text = "Bytes(" + bytes.Length + "):" + Hex(bytes), Value = Callbacks.Bytes(bytes, bytes.Length) };
+                }
+                case KindBool:
+                {
+                    bool value = ValueTables.ReadBool(obj);
+                    return Read(value ? "Boolean:true" : "Boolean:false", value);
+                }
+                case KindInteger:
+                {
+                    long bits = 0;
+                    object value;
+                    switch (Checked(ValueTables.ReadVersLong(obj, &bits)))
+                    {
+                        case 1: value = (int)bits; break;
+                        case 2: value = bits; break;
+                        default: value = (ulong)bits; break;
+                    }
+                    return Read(value.GetType().Name + ":" + Convert.ToString(value, CultureInfo.InvariantCulture), value);
+                }
+                case KindFloat:
+                {
+                    double value = 0;
+                    Checked(ValueTables.ReadDouble(obj, &value));
+                    return Read("Double:" + value.ToString("G17", CultureInfo.InvariantCulture), value);
+                }
+                case KindDecimal:
+                case KindDecimalTuple:
+                {
+                    var record = new DecimalRecord();
+                    int slot = arg->Kind == KindDecimal ? ValueTables.ReadSlot.Decimal : ValueTables.ReadSlot.DecimalTuple;
+                    Checked(ValueTables.ReadDecimal(slot, obj, &record));
+                    decimal value = record.ToDecimal();
+                    int[] bits = decimal.GetBits(value);
+                    return Read(string.Format(CultureInfo.InvariantCulture, "Decimal:{0},{1},{2},{3:x8}",
+                                              (uint)bits[0], (uint)bits[1], (uint)bits[2], (uint)bits[3]), value);
+                }
+                case KindDateTime:
+                case KindTime:
+                {
+                    var record = new DateTimeRecord();
+                    int slot = arg->Kind == KindDateTime ? ValueTables.ReadSlot.VersDateTime : ValueTables.ReadSlot.VersTime;
+                    if (Checked(ValueTables.ReadTwoWords(slot, obj, &record)) == 2)
+                    {
+                        DateTimeOffset value = record.ToDateTimeOffset();
+                        return Read("DateTimeOffset:" + value.Ticks + "," + value.Offset.Ticks, value);
+                    }
+                    return DateTimeReading(DateTimeRecord.ToDateTime(record.Word));
+                }
+                case KindDate:
+                {
+                    long word = 0;
+                    Checked(ValueTables.ReadWord(ValueTables.ReadSlot.VersDate, obj, &word));
+                    return DateTimeReading(DateTimeRecord.ToDateTime(word));
+                }
+                case KindTimeDelta:
+                {
+                    long ticks = 0;
+                    Checked(ValueTables.ReadWord(ValueTables.ReadSlot.TimeSpan, obj, &ticks));
+                    var value = new TimeSpan(ticks);
+                    return Read("TimeSpan:" + value.Ticks, value);
+                }
+                case KindGuid:
+                {
+                    Guid value;
+                    Checked(ValueTables.ReadGuid(obj, (byte*)&value));
+                    return Read("Guid:" + Hex(value.ToByteArray()), value);
+                }
+                // The Python object itself comes back: the list and sequence
+                // callbacks are what managed code would read it further with.
+                case KindList:
+                case KindTuple:
+                    Callbacks.IncRef(obj);
+                    return new Reading { Text = arg->Kind == KindList ? "List" : "Tuple", Value = obj };
+                default:
+                    throw new ArgumentException("unknown variant kind " + arg->Kind);
+            }
+        }
+
+        static Reading DateTimeReading(DateTime value)
+        {
+            return Read("DateTime:" + DateTimeRecord.WordOf(value), value);
+        }
+
+        // Decode(value, out text, out value): 1 with both outs set (new
+        // references), 0 on failure with the outs untouched.
+        static int Decode(VariantArg* arg, IntPtr* textOut, IntPtr* valueOut)
+        {
+            return Guarded.Run(() =>
+            {
+                Reading reading = ReadArgument(arg);
+                IntPtr text;
+                try
+                {
+                    text = Callbacks.Str(reading.Text);
+                }
+                catch (Exception)
+                {
+                    Callbacks.DecRef(reading.Value);
+                    throw;
+                }
+                *textOut = text;
+                *valueOut = reading.Value;
+                return 1;
+            }, 0);
+        }
+
+        // A nullable Int32 property: the setter receives the has-value flag
+        // beside the value; the getter reports the flag through its out argument.
+        static int? s_nullable;
+
+        static void SetNullableInt32(int hasValue, int value)
+        {
+            s_nullable = hasValue != 0 ? value : (int?)null;
+        }
+
+        static int GetNullableInt32(int* hasValue)
+        {
+            int? value = s_nullable;
+            *hasValue = value.HasValue ? 1 : 0;
+            return value.GetValueOrDefault();
+        }
+
+        // GetValue(fieldName, ref fieldValue): the output is the field name
+        // and what came in; an empty field name finds nothing (false, output None).
+        static byte GetValue(StringArg* fieldName, VariantArg* fieldValue, IntPtr* output)
+        {
+            return Guarded.Run(() =>
+            {
+                string seen = "default";
+                if (fieldValue == null || fieldValue->Kind != KindNone || fieldValue->Value != IntPtr.Zero)
+                {
+                    Reading reading = ReadArgument(fieldValue);
+                    Callbacks.DecRef(reading.Value);
+                    seen = reading.Text;
+                }
+                string name = Strings.From(fieldName) ?? string.Empty;
+                if (name.Length == 0)
+                {
+                    *output = Callbacks.None();
+                    return (byte)0;
+                }
+                *output = Callbacks.Str(name + "=" + seen);
+                return (byte)1;
+            }, (byte)0);
+        }
+    }
+}
