@@ -102,7 +102,7 @@ namespace Tovrin.WrpGen.Wrappers
                 if (Ended(status)) return items.ToArray();
                 try
                 {
-                    Keep(items, PyValues.Open(&record));
+                    Keep(items, MemberValues.Open(&record));
                 }
                 finally
                 {

@@ -9,7 +9,7 @@ using Tovrin.WrpGen.Interop;
 
 namespace Tovrin.WrpGen.Wrappers
 {
-    internal static unsafe class Casts
+    internal static unsafe class WrapperCasts
     {
         // 1 with a handle to the type object in *output.
         public static int TypeOf(Type target, IntPtr* output)

@@ -9,7 +9,7 @@ using Tovrin.WrpGen.Interop;
 
 namespace Tovrin.WrpGen.Wrappers
 {
-    internal static unsafe class PyValues
+    internal static unsafe class MemberValues
     {
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         delegate int TryWrapFn(IntPtr handle, ulong typeKey, IntPtr* output);
