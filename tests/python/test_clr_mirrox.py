@@ -2,6 +2,7 @@
 real System.Type, System.Enum or System.Object member, managed exceptions
 arrive through the error bridge, and the members this runtime version lacks
 raise the managed MissingMethodException."""
+import random
 import uuid
 
 import pytest
@@ -174,3 +175,43 @@ def test_casts_over_real_types():
     assert Enum._type_of().full_name == "System.Enum"
     with pytest.raises(RuntimeError, match="InvalidCastException"):
         Type._reinterpret_obj(Object())
+
+
+def arguments():
+    """Values of every shape a member may be given, made afresh for each call."""
+    return [None, 0, -1, 2 ** 40, 2 ** 70, "", "Friday", True, 1.5, uuid.UUID(int=7), b"ab", Object(), Object, Type,
+            named("System.String"), named("System.DayOfWeek"), [], [None], [named("System.Int32")], (1, 2), {1},
+            object()]
+
+
+def attempt(call, *args):
+    """The call's result; None when it raised an Exception of its own. A
+    SystemError fails the test."""
+    try:
+        return call(*args)
+    except SystemError:
+        raise
+    except Exception as error:
+        assert str(error), repr(error)
+        return None
+
+
+@pytest.mark.parametrize("cls, targets", [
+    (Type, ["System.String", "System.DayOfWeek", "System.Collections.Generic.List`1", "System.Int32[]",
+            "System.IComparable"]),
+    (Enum, []),
+    (Object, None),
+])
+def test_every_member_takes_any_arguments(cls, targets):
+    """Each call returns or raises an Exception with a text of its own; none
+    is a SystemError, nothing crashes and nothing stays alive."""
+    rng = random.Random(20240611)
+    objects = [cls] + ([Object()] if targets is None else [named(name) for name in targets])
+    for name in sorted(n for n in dir(cls) if not n.startswith("__")):
+        for target in objects:
+            member = attempt(getattr, target, name)  # a property is read here
+            if not callable(member):
+                continue
+            for count in range(4):
+                for _ in range(3):
+                    attempt(member, *[rng.choice(arguments()) for _ in range(count)])
