@@ -9,7 +9,7 @@ from __future__ import annotations
 from . import kinds
 from .clr_common import ClrEmitError, cast_members, cs_name, cs_params, cs_type, entry, failure, wrapper_class
 from .generic_callbacks import reader_slot
-from .model import Module, TypeDef
+from .model import Module, Param, TypeDef
 from .signatures import all_signatures, value_by_ref
 
 _INTEGERS = ("int", "int8", "int16", "int64", "uint8", "uint16", "uint32", "uint64", "float", "float32")
@@ -147,7 +147,7 @@ def _members(module: Module, t: TypeDef):
     for p in t.properties + t.static_properties:
         yield p.getter, p.managed, p.static, (), p.kind
         if p.writable:
-            yield p.setter, p.managed, p.static, (p,), None
+            yield p.setter, p.managed, p.static, (Param("value", p.kind),), None
 
 
 def type_source(module: Module, t: TypeDef, lacking: frozenset) -> str:
