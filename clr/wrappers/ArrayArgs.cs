@@ -6,6 +6,7 @@
 using System;
 using System.Collections.Generic;
 using System.Runtime.InteropServices;
+using Tovrin.Sweepa;
 using Tovrin.WrpGen.Interop;
 
 namespace Tovrin.WrpGen.Wrappers
@@ -59,7 +60,7 @@ namespace Tovrin.WrpGen.Wrappers
         }
 
         // An array of elements passed as handles (class elements).
-        public static T[] Handles<T>(VariantArg* arg, int listSlot, int sequenceSlot) where T : class
+        public static T[] OfHandles<T>(VariantArg* arg, int listSlot, int sequenceSlot) where T : class
         {
             T[] managed;
             if (Managed(arg, out managed)) return managed;
@@ -75,7 +76,7 @@ namespace Tovrin.WrpGen.Wrappers
                 if (Ended(status)) return items.ToArray();
                 try
                 {
-                    Keep(items, (T)Tovrin.Sweepa.Handles.Get(record.Value));
+                    Keep(items, (T)Handles.Get(record.Value));
                 }
                 finally
                 {
@@ -86,7 +87,7 @@ namespace Tovrin.WrpGen.Wrappers
         }
 
         // An array of elements of open type.
-        public static object[] Variants(VariantArg* arg, int listSlot, int sequenceSlot)
+        public static object[] OfVariants(VariantArg* arg, int listSlot, int sequenceSlot)
         {
             object[] managed;
             if (Managed(arg, out managed)) return managed;

@@ -34,9 +34,9 @@ def _array_arg(module: Module, t: TypeDef, element: str, a: str) -> str:
         raise ClrEmitError("%s: the array of %s has no item readers" % (t.name, element))
     target = kinds.resolve_arg(module, dict(module.item_readers)[element]).target
     if target == "VariantArg":
-        return "ArrayArgs.Variants(%s, %d, %d)" % ((a,) + slots)
+        return "ArrayArgs.OfVariants(%s, %d, %d)" % ((a,) + slots)
     if target == "PyInterimArgBuilder":
-        return "ArrayArgs.Handles<%s>(%s, %d, %d)" % ((_managed(module, element, t.submodule), a) + slots)
+        return "ArrayArgs.OfHandles<%s>(%s, %d, %d)" % ((_managed(module, element, t.submodule), a) + slots)
     raise ClrEmitError("%s: the C# emitter reads no array items of %s" % (t.name, element))
 
 
