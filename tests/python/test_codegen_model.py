@@ -5,6 +5,7 @@ and what it refuses to write rather than guess (what the generated assembly
 does is tested on the real runtime)."""
 
 import os
+import re
 import sys
 import textwrap
 from pathlib import Path
@@ -16,6 +17,7 @@ sys.path.insert(0, os.path.join(ROOT, "codegen"))
 
 from tovrin_codegen import emit_clr  # noqa: E402
 from tovrin_codegen.clr_common import ClrEmitError, load_lacking  # noqa: E402
+from tovrin_codegen.generics import ITER_DELEGATES, ITERABLE_DELEGATES, array_delegates, managed_type  # noqa: E402
 from tovrin_codegen.model import ModelError, load  # noqa: E402
 from tovrin_codegen.signatures import all_signatures  # noqa: E402
 from tovrin_codegen.validate import validate  # noqa: E402
@@ -250,6 +252,23 @@ def thing(tmp_path, methods):
 
 def csharp(module, lacking=frozenset()):
     return emit_clr.sources(module, lacking)["WrpInterop.Tovrin.Probe.cs"]
+
+
+def test_the_reflection_assembly_defines_every_delegate_the_module_binds():
+    mirrox = load(os.path.join(ROOT, "api", "mirrox"))
+    files = emit_clr.sources(mirrox, load_lacking(LACKING, mirrox))
+    text = "\n".join(files.values())
+    defined = {}
+    for namespace, body in re.findall(r"namespace (\S+)\n\{\n(.*?)\n\}\n", text, re.S):
+        cls = re.search(r"class (\w+)", body).group(1)
+        defined["%s.%s" % (namespace, cls)] = re.findall(r"^        static \S+ (\w+)\(", body, re.M)
+    expected = {mirrox.wrapper_type_name(t): t.delegates() for t in mirrox.types}
+    for element, eid in mirrox.arrays:
+        expected[managed_type(eid)] = [name for name, _, _ in array_delegates(mirrox, element)]
+        if element != "Object":
+            expected[managed_type(eid, "Enumerable")] = [name for name, _, _ in ITERABLE_DELEGATES]
+            expected[managed_type(eid, "Enumerator")] = [name for name, _, _ in ITER_DELEGATES]
+    assert defined == expected
 
 
 def test_the_runtimes_lacking_members_are_members_of_the_model(tmp_path):
