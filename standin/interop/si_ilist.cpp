@@ -277,54 +277,11 @@ void Reverse(void* handle) noexcept {
     view.changed();
 }
 
-// Comparer.Default over boxed values: null first, numbers by value, strings
-// ordinally; anything else cannot be ordered.
-int rank_of(const Value& v) {
-    if (std::holds_alternative<std::monostate>(v)) return 0;
-    if (std::holds_alternative<std::u16string>(v)) return 2;
-    if (std::holds_alternative<ObjectRef>(v)) return std::get<ObjectRef>(v) ? 3 : 0;
-    return 1;
-}
-
-long double number_of(const Value& v) {
-    if (const bool* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<long double>(*i);
-    return std::get<double>(v);
-}
-
-// -1, 0, 1; false in `ok` when the two cannot be compared.
-int compare(const Value& a, const Value& b, bool* ok) {
-    int ra = rank_of(a), rb = rank_of(b);
-    if (ra == 3 || rb == 3 || (ra != rb && ra != 0 && rb != 0)) {
-        *ok = false;
-        return 0;
-    }
-    if (ra != rb) return ra < rb ? -1 : 1;
-    if (ra == 1) {
-        long double x = number_of(a), y = number_of(b);
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
-    if (ra == 2) return std::get<std::u16string>(a).compare(std::get<std::u16string>(b));
-    return 0;
-}
-
 void Sort(void* handle, std::int32_t reverse) noexcept {
     if (enter(kType, "Sort", handle, reverse).raised) return;
     ListView view;
     if (!list_view_of(handle, &view) || !writable(view)) return;
-    bool ok = true;
-    std::vector<Value> sorted = *view.items;
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const Value& a, const Value& b) {
-        int order = compare(a, b, &ok);
-        return reverse ? order > 0 : order < 0;
-    });
-    if (!ok) {
-        // The list stays as it was.
-        raise_managed("System.InvalidOperationException", "Failed to compare two elements in the array.");
-        return;
-    }
-    *view.items = std::move(sorted);
-    view.changed();
+    if (sort_items(view.items, reverse != 0)) view.changed();
 }
 
 // Search bounds follow Python's slice rules; absent bounds are the whole list.
@@ -376,6 +333,59 @@ void* fn(F* f) {
 }
 
 } // namespace
+
+namespace {
+
+// The order of "Sort": null first, numbers by value (1 and 1.0 alike),
+// strings by their UTF-16 units, truth values false first; items of
+// different kinds, and objects, have no common order.
+int rank_of(const Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return 0;
+    if (std::holds_alternative<std::u16string>(v)) return 2;
+    if (std::holds_alternative<bool>(v)) return 4;
+    if (std::holds_alternative<ObjectRef>(v)) return std::get<ObjectRef>(v) ? 3 : 0;
+    return 1;
+}
+
+long double number_of(const Value& v) {
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<long double>(*i);
+    return std::get<double>(v);
+}
+
+// -1, 0, 1; false in `ok` when the two cannot be compared.
+int compare(const Value& a, const Value& b, bool* ok) {
+    int ra = rank_of(a), rb = rank_of(b);
+    if (ra == 3 || rb == 3 || (ra != rb && ra != 0 && rb != 0)) {
+        *ok = false;
+        return 0;
+    }
+    if (ra != rb) return ra < rb ? -1 : 1;
+    if (ra == 1) {
+        long double x = number_of(a), y = number_of(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (ra == 2) return std::get<std::u16string>(a).compare(std::get<std::u16string>(b));
+    if (ra == 4) return static_cast<int>(std::get<bool>(a)) - static_cast<int>(std::get<bool>(b));
+    return 0;
+}
+
+} // namespace
+
+bool sort_items(std::vector<Value>* items, bool reverse) {
+    bool ok = true;
+    std::vector<Value> sorted = *items;
+    // Stable in both directions, as Python's sort is.
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const Value& a, const Value& b) {
+        int order = compare(a, b, &ok);
+        return reverse ? order > 0 : order < 0;
+    });
+    if (!ok) {
+        raise_managed("System.InvalidOperationException", "Failed to compare two elements in the array.");
+        return false;
+    }
+    *items = std::move(sorted);
+    return true;
+}
 
 const std::vector<Member>& si_list_members() {
     static const std::vector<Member> members = [] {

@@ -61,6 +61,10 @@ bool items_from_python_iterable(PyObj iterable, std::vector<Value>* out);
 std::int32_t collection_contains(const char* type, void* handle, const SiVariantArg* value);
 std::int32_t collection_count_of(const char* type, void* handle, const SiVariantArg* value);
 
+// Sorts the items in the order of the list members' "Sort"; false with a
+// managed exception, the items as they were, when two have no common order.
+bool sort_items(std::vector<Value>* items, bool reverse);
+
 const std::vector<Member>& si_collection_members();
 const std::vector<Member>& si_list_members();
 

@@ -52,6 +52,7 @@ def bag(items="i:1|i:2"):
 # ---- the module ---------------------------------------------------------------
 
 
+@pytest.mark.clr
 def test_module_tree():
     assert p._wrpgen.__name__ == "interop_probe._wrpgen"
     assert I.__name__ == "interop_probe._wrpgen._interop"
@@ -62,6 +63,7 @@ def test_module_tree():
     assert not [n for n in sys.modules if "_wrpgen" in n]
 
 
+@pytest.mark.clr
 def test_the_eleven_types_in_order():
     assert sorted(n for n in dir(I) if not n.startswith("__")) == sorted(ORDER)
     # Added in order: the module dictionary keeps insertion order.
@@ -75,6 +77,7 @@ def test_the_eleven_types_in_order():
             type("Sub", (cls,), {})
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("name", ORDER)
 def test_marks(name):
     own = getattr(I, name).__dict__
@@ -90,6 +93,7 @@ def test_marks(name):
         assert "_additional_interfaces" not in own and "_implicit_interfaces" not in own
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("name", [n for n in ORDER if n != "_ShlBufferView"])
 def test_calling_a_type_has_no_constructor(name):
     with pytest.raises(TypeError, match="^type has no available constructor$"):
@@ -102,6 +106,7 @@ def test_calling_a_type_has_no_constructor(name):
 CAST_MEMBERS = ["get_type", "_type_of", "_cast_to", "_cast_from", "_is_assignable", "_reinterpret_obj", "_cast_as"]
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("name,before", [("_IDisposableWrapper", ["__enter__", "__exit__"]),
                                          ("_IterWrapper", []), ("_IterableWrapper", [])])
 def test_method_tables(name, before):
@@ -109,6 +114,7 @@ def test_method_tables(name, before):
     assert [n for n in vars(getattr(I, name)) if n in known] == before + CAST_MEMBERS
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("name", ["_IterableWrapper", "_IterWrapper", "_IDisposableWrapper"])
 def test_type_of(name):
     t = getattr(I, name)._type_of()
@@ -272,6 +278,7 @@ def test_kind_whose_dependency_did_not_bind(isolated):
     assert out.stdout.splitlines() == ["VALID " + message] + [chained] * 4 + ["LEAKED 0"]
 
 
+@pytest.mark.clr
 def test_validity_queries_of_usable_kinds():
     # A usable kind leaves the message untouched (the probe checks it).
     for kind in ("idisposable", "iter", "iterable"):
