@@ -17,6 +17,7 @@ namespace Tovrin.WrpGen.Interop
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate byte ReadBoolFn(IntPtr o);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int ReadLongFn(IntPtr o, long* value);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int ReadDoubleFn(IntPtr o, double* value);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int ReadRecordFn(IntPtr o, void* record);
 
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteTpoFn(IntPtr handle, ulong typeKey);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteInt32Fn(int value);
@@ -26,12 +27,19 @@ namespace Tovrin.WrpGen.Interop
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteDoubleFn(double value);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteDecimalFn(int* bits);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteCharFn(ushort unit);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteRecordFn(void* record);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int TryWriteTpoFn(IntPtr handle, ulong typeKey, IntPtr* made);
 
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int IterNextFn(IntPtr iterator, IntPtr* item, VariantArg* record);
 
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int LengthFn(IntPtr o);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int IndexFn(IntPtr o, int index);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr NewRefFn(IntPtr o);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate long LongLengthFn(IntPtr o);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr* CreateFastListFn(int count, IntPtr* list);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr* CreateFastLongListFn(long count, IntPtr* list);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int UnicodeBytesFn(IntPtr o, IntPtr* bytes, int* units, IntPtr* data);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate void SetFastItemFn(IntPtr* items, int index, IntPtr item);
 
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int ListGetItemFn(IntPtr list, int index, VariantArg* record);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int IndexItemFn(IntPtr list, int index, IntPtr item);
@@ -49,6 +57,10 @@ namespace Tovrin.WrpGen.Interop
         public static ReadBoolFn ReadBool { get { return Slot<ReadBoolFn>(ReadTable, 1); } }
         public static ReadLongFn ReadVersLong { get { return Slot<ReadLongFn>(ReadTable, 2); } }
         public static ReadDoubleFn ReadDouble { get { return Slot<ReadDoubleFn>(ReadTable, 3); } }
+        // The slots from 4 on read into a record of their kind: decimal and
+        // decimal tuple (4 and 5), date-time (6), date (7), time (8), time
+        // span (9), GUID (10).
+        public static ReadRecordFn ReadRecord(int slot) { return Slot<ReadRecordFn>(ReadTable, slot); }
 
         // ---- write table: each returns a new reference, or null with the error set
         public static WriteTpoFn WriteTpo { get { return Slot<WriteTpoFn>(WriteTable, 0); } }
@@ -60,20 +72,32 @@ namespace Tovrin.WrpGen.Interop
         public static WriteDoubleFn WriteDouble { get { return Slot<WriteDoubleFn>(WriteTable, 6); } }
         public static WriteDecimalFn WriteDecimal { get { return Slot<WriteDecimalFn>(WriteTable, 7); } }
         public static WriteCharFn WriteChar { get { return Slot<WriteCharFn>(WriteTable, 12); } }
+        // Date-time (8), date-time with offset (9) and GUID (11) from their records.
+        public static WriteRecordFn WriteRecord(int slot) { return Slot<WriteRecordFn>(WriteTable, slot); }
+        public static WriteInt64Fn WriteTimeSpan { get { return Slot<WriteInt64Fn>(WriteTable, 10); } }
+        public static TryWriteTpoFn TryWriteTpo { get { return Slot<TryWriteTpoFn>(TpoTable, 0); } }
 
         // ---- iterators, untyped collections, lists, sequences ---------------------
         public static IterNextFn IterNext { get { return Slot<IterNextFn>(IterTable, 0); } }
         public static LengthFn ListLength { get { return Slot<LengthFn>(UcolTable, 0); } }
+        public static LongLengthFn ListLongLength { get { return Slot<LongLengthFn>(UcolTable, 1); } }
         public static IndexFn RemoveAt { get { return Slot<IndexFn>(UcolTable, 2); } }
         public static LengthFn Clear { get { return Slot<LengthFn>(UcolTable, 3); } }
         public static LengthFn SequenceLength { get { return Slot<LengthFn>(UcolTable, 4); } }
+        public static LongLengthFn SequenceLongLength { get { return Slot<LongLengthFn>(UcolTable, 5); } }
         public static NewRefFn GetEnumerator { get { return Slot<NewRefFn>(UcolTable, 6); } }
+        public static LengthFn ObjectLength { get { return Slot<LengthFn>(UcolTable, 7); } }
+        public static CreateFastListFn CreateFastList { get { return Slot<CreateFastListFn>(UcolTable, 8); } }
+        public static CreateFastLongListFn CreateFastLongList { get { return Slot<CreateFastLongListFn>(UcolTable, 9); } }
+        public static UnicodeBytesFn GetUnicodeBytes { get { return Slot<UnicodeBytesFn>(UcolTable, 10); } }
         public static ListGetItemFn ListGetItem { get { return Slot<ListGetItemFn>(OlistTable, 0); } }
         public static IndexItemFn ListSetItem { get { return Slot<IndexItemFn>(OlistTable, 1); } }
         public static ItemFn ListAdd { get { return Slot<ItemFn>(OlistTable, 2); } }
         public static IndexItemFn ListInsert { get { return Slot<IndexItemFn>(OlistTable, 3); } }
+        public static ItemFn ListRemove { get { return Slot<ItemFn>(OlistTable, 4); } }
         public static ItemFn ListContains { get { return Slot<ItemFn>(OlistTable, 5); } }
         public static ItemFn ListIndexOf { get { return Slot<ItemFn>(OlistTable, 6); } }
+        public static SetFastItemFn SetFastItem { get { return Slot<SetFastItemFn>(OlistTable, 7); } }
         public static SeqGetItemFn SequenceGetItem { get { return Slot<SeqGetItemFn>(OseqTable, 0); } }
         public static ItemFn SequenceContains { get { return Slot<ItemFn>(OseqTable, 1); } }
         public static ItemFn SequenceIndexOf { get { return Slot<ItemFn>(OseqTable, 2); } }

@@ -25,9 +25,15 @@ def wrap_path():
 
 
 def _library():
+    """The wrapper library the runtime host loaded; None before a module
+    started the runtime. It is never loaded from here: the host starts the
+    runtime only when its own load of the library is the first one."""
     global _wrap
     if _wrap is None:
-        lib = ctypes.CDLL(wrap_path())
+        try:
+            lib = ctypes.CDLL(wrap_path(), mode=os.RTLD_NOLOAD)
+        except OSError:
+            return None
         lib.coreclr_wrap_create_delegate.restype = ctypes.c_int
         lib.coreclr_wrap_create_delegate.argtypes = [
             ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.POINTER(ctypes.c_void_p)]
@@ -41,8 +47,11 @@ def bind(assembly, type_name, method, restype, *argtypes, holds_lock=False):
     interpreter lock, as ctypes functions do. With `holds_lock` it keeps the
     lock (ctypes.PYFUNCTYPE), for members that call back into Python, and a
     Python error they leave pending is raised."""
+    library = _library()
+    if library is None:
+        raise RuntimeError("no module has started the runtime yet")
     out = ctypes.c_void_p()
-    status = _library().coreclr_wrap_create_delegate(assembly, type_name, method, ctypes.byref(out))
+    status = library.coreclr_wrap_create_delegate(assembly, type_name, method, ctypes.byref(out))
     if status != 0 or not out.value:
         raise RuntimeError("cannot bind %s::%s (status %#x)" % (type_name.decode(), method.decode(), status & 0xffffffff))
     prototype = ctypes.PYFUNCTYPE if holds_lock else ctypes.CFUNCTYPE
@@ -57,11 +66,15 @@ def _member(name, restype, *argtypes, type_name=_TYPE):
 
 
 def domain_up():
-    return _library().coreclr_wrap_is_domain_initialized() == 1
+    library = _library()
+    return library is not None and library.coreclr_wrap_is_domain_initialized() == 1
 
 
 def live_handles():
-    """Handles native code holds on managed objects, over every assembly."""
+    """Handles native code holds on managed objects, over every assembly
+    (none before the runtime started)."""
+    if not domain_up():
+        return 0
     return _member("LiveHandles", ctypes.c_longlong)()
 
 
