@@ -1,6 +1,7 @@
 // "Tovrin.WrpGen.Interop.SiApiCntList": positions, growth and shrinking of any
 // managed list (IList), as far as the list allows; the list wrappers take
-// their length from the collection kind.
+// their length from the collection kind, and searches without positions
+// serve any counted collection, as the collection kind's do.
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -28,8 +29,8 @@ namespace Tovrin.WrpGen.Interop
         static void Reverse(IntPtr h) { ListMembers<IList>.Reverse(h); }
         static void Sort(IntPtr h, int reverse) { ListMembers<IList>.Sort(h, reverse); }
         static int IndexBy(IntPtr h, int startGiven, int start, int stopGiven, int stop, VariantArg* v) { return ListMembers<IList>.IndexBy(h, startGiven, start, stopGiven, stop, v); }
-        static int SqContains(IntPtr h, VariantArg* v) { return CollectionMembers<IList>.SqContains(h, v); }
-        static int CountOf(IntPtr h, VariantArg* v) { return CollectionMembers<IList>.CountOf(h, v); }
+        static int SqContains(IntPtr h, VariantArg* v) { return CollectionMembers<ICollection>.SqContains(h, v); }
+        static int CountOf(IntPtr h, VariantArg* v) { return CollectionMembers<ICollection>.CountOf(h, v); }
 
         // A growable list of the items of a Python list or other sized sequence.
         static IntPtr CreateInstanceFromPyList(IntPtr list) { return SiApiFactories.Make(() => PyItems.OfList(list)); }

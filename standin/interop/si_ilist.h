@@ -47,8 +47,9 @@ struct ListView {
 };
 
 // False with a managed exception reported when the handle names no item
-// collection.
-bool list_view_of(const void* handle, ListView* out);
+// collection, or a collection of the stand-in that does not implement `as`
+// (kICollection or kIList).
+bool list_view_of(const void* handle, ListView* out, const char* as);
 
 // The items of a Python list or other object of a Python length and iterator,
 // read through the module's callbacks; false with an error pending.

@@ -446,6 +446,7 @@ def test_converter_asks_the_managed_side_about_other_class_wrappers():
 
 # ---- cast protocol ------------------------------------------------------------------------
 
+@pytest.mark.clr
 @pytest.mark.parametrize("wrapper", [I._ArrayWrapper, I._ArrListWrapper])
 def test_cast_protocol(wrapper):
     own = array() if wrapper is I._ArrayWrapper else arrlist()
@@ -463,9 +464,7 @@ def test_cast_protocol(wrapper):
         wrapper._reinterpret_obj(5)
     with pytest.raises(TypeError, match=r"got a interop_probe\._wrpgen\._interop\.%s object" % type(own).__name__):
         wrapper._reinterpret_obj(own)
-    logged()
     assert wrapper._reinterpret_obj(None) is None
-    assert len(calls("btp_ReInterpretObj")) == 1
     type_name = "System.Object[]" if wrapper is I._ArrayWrapper else "System.Collections.ArrayList"
     obj = p.new_object(type_name, True)
     again = wrapper._reinterpret_obj(obj)

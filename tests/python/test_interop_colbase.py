@@ -142,6 +142,7 @@ def test_read_only_concatenation_checks_the_count():
 # ---- converters ---------------------------------------------------------------------------
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("name, make, other, label", [
     ("colbase", colbase, rocolbase, "CollectionBase"),
     ("rocolbase", rocolbase, colbase, "ReadOnlyCollectionBase"),
@@ -153,14 +154,23 @@ def test_converters(name, make, other, label):
     items = [1, 2]
     assert p.convert(name, items) == (2, items)
     assert p.convert(name, (1, 2))[0] == 3
-    foreign = other()
-    logged()
     with pytest.raises(TypeError, match=r"^can't build %s value from 'interop_probe\._wrpgen\._interop\._" % label):
-        p.convert(name, foreign)
-    assert len(calls("btp_IsAssignable", COLBASE_HOST if name == "colbase" else ROCOLBASE_HOST)) == 1
+        p.convert(name, other())
     for refused in ({}, 5):
         with pytest.raises(TypeError, match="^can't build %s value from '%s'$" % (label, type(refused).__name__)):
             p.convert(name, refused)
+
+
+@pytest.mark.parametrize("name, other, host", [
+    ("colbase", rocolbase, COLBASE_HOST),
+    ("rocolbase", colbase, ROCOLBASE_HOST),
+])
+def test_converters_ask_the_managed_side_about_other_wrappers(name, other, host):
+    foreign = other()
+    logged()
+    with pytest.raises(TypeError):
+        p.convert(name, foreign)
+    assert len(calls("btp_IsAssignable", host)) == 1
 
 
 def test_list_converter_takes_a_collection_base_by_its_marks():

@@ -441,6 +441,47 @@ def test_sort_order(kind, items, reverse, expected):
     assert [(v, type(v)) for v in x] == [(v, type(v)) for v in expected]
 
 
+@pytest.mark.clr
+def test_searches_compare_as_the_managed_side_does():
+    x = p.new_ilist([1, 1.0, True, "1", None])
+    # Object.Equals: an integer, a float, a truth value and a string are four items.
+    assert [x.count(v) for v in (1, 1.0, True, "1", None)] == [1] * 5
+    assert (x.index(1.0), x.index(True), x.index(None), 0 in x) == (1, 2, 4, False)
+    x.remove(True)
+    assert [(v, type(v)) for v in x] == [(1, int), (1.0, float), ("1", str), (None, type(None))]
+
+
+@pytest.mark.clr
+@pytest.mark.parametrize("value, error, message", [
+    (2 ** 63 - 1, None, None),
+    (-2 ** 63, None, None),
+    (2 ** 63, RuntimeError, "Proxy error(System.OverflowException): Value was either too large or too small for an Int64."),
+    (2 ** 64, TypeError, "can't build integer value from 'int'"),
+])
+def test_integers_a_collection_keeps(value, error, message):
+    if error is None:
+        assert p.new_ilist([value])[0] == value
+        return
+    with pytest.raises(error) as raised:
+        p.new_ilist([value])
+    assert str(raised.value) == message
+
+
+@pytest.mark.clr
+def test_kinds_refuse_objects_of_other_classes_as_a_cast_does():
+    message = r"^Proxy error\(System.InvalidCastException\): Unable to cast object of type '%s' to type '%s'.$"
+    enumerable = p.wrap(I._IColWrapper, p.new_sequence("Tovrin.Testing.Interop.Bag", "i:1"))
+    with pytest.raises(RuntimeError, match=message % ("Tovrin.Testing.Interop.Bag", "System.Collections.ICollection")):
+        len(enumerable)
+    counted = p.wrap(I._IListWrapper, p.new_null_bag())
+    assert len(counted) == 0
+    with pytest.raises(RuntimeError, match=message % ("Tovrin.Testing.Interop.NullBag", "System.Collections.IList")):
+        counted[0]
+    # Searches walk the collection's enumerator, here a null one.
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.NullReferenceException\): "):
+        counted.count(2)
+
+
 @pytest.mark.parametrize("member, status, error, message", [
     ("SqGetItem", -1, SystemError, "SqGetItem reported a failure without an error"),
     ("Pop", 7, SystemError, "Pop reported a failure without an error"),

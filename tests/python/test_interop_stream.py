@@ -435,19 +435,24 @@ def test_buffered_random_and_text_writer_over_the_wrapper():
 
 # ---- the cast protocol of the stream kind ---------------------------------------------
 
+@pytest.mark.clr
 def test_stream_casts():
     s = stream()
     assert StreamWrapper._is_assignable(s) is True
     assert StreamWrapper._is_assignable(None) is False
     result = StreamWrapper._cast_as(s)
     assert result.success is True and type(result.item) is StreamWrapper and result.item == s
-    standin.script_result(ASM, STREAM_HOST, "btp_CastTo", 0)
-    result = StreamWrapper._cast_to(None)
-    assert (result.success, result.item) == (False, None)
+    assert str(StreamWrapper._type_of()) == "System.IO.Stream"
     full_name = "%s.%s" % (StreamWrapper.__module__, StreamWrapper.__name__)
     message = "_reinterpret_obj() expects a .Net Object argument, got a %s object" % full_name
     with pytest.raises(TypeError, match="^%s$" % re.escape(message)):
         StreamWrapper._reinterpret_obj(s)
+
+
+def test_a_stream_cast_the_managed_side_refuses():
+    standin.script_result(ASM, STREAM_HOST, "btp_CastTo", 0)
+    result = StreamWrapper._cast_to(None)
+    assert (result.success, result.item) == (False, None)
 
 
 @pytest.mark.clr
