@@ -56,6 +56,7 @@ namespace Tovrin.WrpGen.Interop
         public override int Read(byte[] buffer, int offset, int count)
         {
             CheckRange(buffer, offset, count);
+            if (count == 0) return 0;
             fixed (byte* data = buffer)
                 return (int)Checked(PyApi.RawRead(File, data + offset, count));
         }

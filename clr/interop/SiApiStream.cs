@@ -54,14 +54,17 @@ namespace Tovrin.WrpGen.Interop
 
         // ---- reading and writing -----------------------------------------------------
 
-        // A buffer per thread between the native memory and the stream.
+        // A buffer per thread between the native memory and the stream; a
+        // large transfer gets one of its own rather than keep its size.
         [ThreadStatic] static byte[] t_buffer;
+        const int KeptBufferSize = 81920;
 
-        static byte[] Buffer(int count)
+        static byte[] Buffer(void* native, int count)
         {
-            byte[] buffer = t_buffer;
-            if (buffer == null || buffer.Length < count) t_buffer = buffer = new byte[Math.Max(count, 4096)];
-            return buffer;
+            if (count < 0) throw new ArgumentOutOfRangeException("count", "Non-negative number required.");
+            if (native == null && count > 0) throw new ArgumentNullException("buffer");
+            if (count > KeptBufferSize) return new byte[count];
+            return t_buffer ?? (t_buffer = new byte[KeptBufferSize]);
         }
 
         // The count one Read of the stream delivered (it may be short); 0 with
@@ -71,10 +74,9 @@ namespace Tovrin.WrpGen.Interop
             try
             {
                 Stream stream = Of(handle);
-                if (count < 0) throw new ArgumentOutOfRangeException("count", "Non-negative number required.");
-                byte[] buffer = Buffer(count);
+                byte[] buffer = Buffer(destination, count);
                 int read = stream.Read(buffer, 0, count);
-                Marshal.Copy(buffer, 0, (IntPtr)destination, read);
+                if (read > 0) Marshal.Copy(buffer, 0, (IntPtr)destination, read);
                 return read;
             }
             catch (Exception e)
@@ -89,9 +91,8 @@ namespace Tovrin.WrpGen.Interop
             try
             {
                 Stream stream = Of(handle);
-                if (count < 0) throw new ArgumentOutOfRangeException("count", "Non-negative number required.");
-                byte[] buffer = Buffer(count);
-                Marshal.Copy((IntPtr)source, buffer, 0, count);
+                byte[] buffer = Buffer(source, count);
+                if (count > 0) Marshal.Copy((IntPtr)source, buffer, 0, count);
                 stream.Write(buffer, 0, count);
             }
             catch (Exception e)

@@ -5,6 +5,7 @@ using System;
 using System.Collections;
 using System.Collections.Generic;
 using System.IO;
+using System.Reflection;
 using System.Text;
 using Tovrin.Sweepa;
 using Tovrin.WrpGen.Interop;
@@ -128,16 +129,23 @@ namespace Tovrin.Testing.Control
         }
 
         // The type itself, or for an interface or abstract class the first
-        // public class of its assembly that can stand for it.
+        // public class that can stand for it: of its own assembly, else of
+        // any the process loaded.
         static Type Concrete(Type type)
         {
             if (!type.IsAbstract) return type;
-            foreach (Type candidate in type.Assembly.GetExportedTypes())
+            var assemblies = new List<Assembly> { type.Assembly };
+            assemblies.AddRange(AppDomain.CurrentDomain.GetAssemblies());
+            foreach (Assembly assembly in assemblies)
             {
-                if (!candidate.IsAbstract && type.IsAssignableFrom(candidate) && candidate.GetConstructor(Type.EmptyTypes) != null)
-                    return candidate;
+                foreach (Type candidate in assembly.GetExportedTypes())
+                {
+                    if (!candidate.IsAbstract && !candidate.ContainsGenericParameters && type.IsAssignableFrom(candidate) &&
+                        candidate.GetConstructor(Type.EmptyTypes) != null)
+                        return candidate;
+                }
             }
-            throw new MissingMethodException("No class of " + type.Assembly.GetName().Name + " stands for " + type.FullName + ".");
+            throw new MissingMethodException("No class stands for " + type.FullName + ".");
         }
     }
 }
