@@ -1,8 +1,9 @@
 """`_IListWrapper` and `_IColWrapper`: managed lists and counted collections as
 Python sequences.
 
-The managed side is the stand-in's list ("System.Collections.Generic.List`1")
-and queue-like counted collection, made from Python values by their SiApi
+The managed side is a list ("System.Collections.Generic.List`1[System.Object]")
+and a queue-like counted collection ("System.Collections.Generic.Queue`1"),
+the stand-in's or the real runtime's, made from Python values by their SiApi
 factories, so every item crosses the border both ways through the module's
 callbacks. Where the wrappers promise Python's list behaviour, a table runs
 each operation on a wrapper and on a plain list and compares results and

@@ -147,7 +147,9 @@ namespace Tovrin.Testing.Interop
                     case 's':
                         return body;
                     case 'o':
-                        return Make(TypeNamed(body));
+                        Type type = ManagedTypes.Find(body);
+                        if (type != null) return Make(type);
+                        break;
                 }
             }
             throw new FormatException("Bad item '" + text + "'.");
