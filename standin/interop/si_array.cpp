@@ -18,9 +18,6 @@ const char* const kSampleReadOnlyCollectionTypeName = "Tovrin.Testing.Interop.Sa
 
 namespace {
 
-constexpr const char* kIList = "System.Collections.IList";
-constexpr const char* kICollection = "System.Collections.ICollection";
-
 void define(const char* name, const char* base, std::vector<std::string> interfaces) {
     TypeInfo info;
     info.full_name = name;

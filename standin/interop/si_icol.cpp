@@ -7,6 +7,7 @@
 #include "si_ilist.h"
 
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 
 namespace tovrin_standin::interop {
@@ -40,7 +41,13 @@ bool missing_callbacks() {
 template <class F>
 bool for_each_equal(void* handle, const SiVariantArg* value, F&& on_equal) {
     ListView view;
-    if (!list_view_of(handle, &view)) return false;
+    if (!list_view_of(handle, &view, kICollection)) return false;
+    // A search walks the collection's enumerator, which may be null.
+    auto* sequence = dynamic_cast<Sequence*>(view.keep.get());
+    if (sequence && sequence->null_enumerator) {
+        raise_null_reference();
+        return false;
+    }
     Value wanted;
     if (!value_from_variant(value, &wanted)) return false;
     for (const Value& item : *view.items) {
@@ -53,7 +60,7 @@ std::int32_t SqLength(void* handle) noexcept {
     Call call = enter(kType, "SqLength", handle);
     if (call.raised) return -1;
     ListView view;
-    if (!list_view_of(handle, &view)) return -1;
+    if (!list_view_of(handle, &view, kICollection)) return -1;
     return call.result_or(view.count());
 }
 
@@ -129,33 +136,36 @@ namespace {
 
 // What a collection allows follows from its class alone: worked out once for
 // the class last seen, as item reads ask for every item. The class and its
-// two answers share one word (types are aligned, their low bits free), so
-// threads see both or neither.
+// three answers share one word (types are aligned, their low bits free), so
+// threads see all or none.
 struct ListFacts {
     bool read_only = false;
     bool fixed_size = false;
+    bool collection = true;  // a counted collection (ICollection)
 };
 
 template <class Compute>
 ListFacts facts_of(const RuntimeType& type, Compute compute) {
-    static_assert(alignof(RuntimeType) >= 4, "two low bits of a type's address are free");
+    static_assert(alignof(RuntimeType) >= 8, "three low bits of a type's address are free");
     static std::atomic<std::uintptr_t> last{0};
     const auto key = reinterpret_cast<std::uintptr_t>(&type);  // types live as long as the process
     std::uintptr_t seen = last.load(std::memory_order_relaxed);
     ListFacts facts;
-    if ((seen & ~std::uintptr_t{3}) == key) {
+    if ((seen & ~std::uintptr_t{7}) == key) {
         facts.read_only = (seen & 1) != 0;
         facts.fixed_size = (seen & 2) != 0;
+        facts.collection = (seen & 4) != 0;
         return facts;
     }
     facts = compute();
-    last.store(key | (facts.read_only ? 1 : 0) | (facts.fixed_size ? 2 : 0), std::memory_order_relaxed);
+    last.store(key | (facts.read_only ? 1 : 0) | (facts.fixed_size ? 2 : 0) | (facts.collection ? 4 : 0),
+               std::memory_order_relaxed);
     return facts;
 }
 
 } // namespace
 
-bool list_view_of(const void* handle, ListView* out) {
+bool list_view_of(const void* handle, ListView* out, const char* as) {
     ObjectRef object = object_of(handle);
     auto* sequence = dynamic_cast<Sequence*>(object.get());
     if (!sequence) {
@@ -182,14 +192,23 @@ bool list_view_of(const void* handle, ListView* out) {
         return false;
     }
     // What a collection allows follows from its class: arrays keep their
-    // length, read-only collection bases and plain enumerables (no IList)
-    // do not change at all.
+    // length, read-only collection bases and collections without positions
+    // (no IList) do not change at all; the list members take lists only,
+    // the collection members counted collections only, as a cast would.
     ListFacts facts = facts_of(sequence->type(), [sequence] {
         ListFacts f;
         f.read_only = is_read_only(*sequence) || !sequence->type().implements(kIList);
         f.fixed_size = f.read_only || is_fixed_size(*sequence);
+        f.collection = sequence->type().implements(kICollection);
         return f;
     });
+    // Only a list is writable here: read-only collection bases are no lists.
+    bool is_list = !facts.read_only;
+    if (std::strcmp(as, kIList) == 0 ? !is_list : !facts.collection) {
+        raise_managed("System.InvalidCastException", ("Unable to cast object of type '" + sequence->type().full_name() +
+                                                      "' to type '" + as + "'.").c_str());
+        return false;
+    }
     out->items = &sequence->items;
     out->version = &sequence->version;
     out->read_only = facts.read_only;

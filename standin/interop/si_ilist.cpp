@@ -54,7 +54,7 @@ std::int32_t SqGetItem(void* handle, std::int32_t index, PyObj* item) noexcept {
     if (call.raised) return -1;
     if (scripted(call)) return static_cast<std::int32_t>(call.result);
     ListView view;
-    if (!list_view_of(handle, &view)) return -1;
+    if (!list_view_of(handle, &view, kIList)) return -1;
     if (!in_range(view, index)) return 2;
     PyObj built = build_py_value((*view.items)[static_cast<std::size_t>(index)]);
     if (!built) return -1;
@@ -65,7 +65,7 @@ std::int32_t SqGetItem(void* handle, std::int32_t index, PyObj* item) noexcept {
 PyObj SqGetItemNoCheck(void* handle, std::int32_t index) noexcept {
     if (enter(kType, "SqGetItemNoCheck", handle, index).raised) return nullptr;
     ListView view;
-    if (!list_view_of(handle, &view)) return nullptr;
+    if (!list_view_of(handle, &view, kIList)) return nullptr;
     if (!in_range(view, index)) {
         raise_out_of_range();
         return nullptr;
@@ -76,7 +76,7 @@ PyObj SqGetItemNoCheck(void* handle, std::int32_t index) noexcept {
 // 0 done, 2 out of range, -1 failed (reported).
 std::int32_t set_item(void* handle, std::int32_t index, const SiVariantArg* value, bool checked) {
     ListView view;
-    if (!list_view_of(handle, &view) || !writable(view)) return -1;
+    if (!list_view_of(handle, &view, kIList) || !writable(view)) return -1;
     if (!in_range(view, index)) {
         if (checked) return 2;
         raise_out_of_range();
@@ -104,7 +104,7 @@ void SqSetItemNoCheck(void* handle, std::int32_t index, const SiVariantArg* valu
 void Add(void* handle, const SiVariantArg* value) noexcept {
     if (enter(kType, "Add", handle, Opaque{value}).raised) return;
     ListView view;
-    if (!list_view_of(handle, &view) || !growable(view)) return;
+    if (!list_view_of(handle, &view, kIList) || !growable(view)) return;
     Value item;
     if (!value_from_variant(value, &item)) return;
     view.items->push_back(std::move(item));
@@ -114,7 +114,7 @@ void Add(void* handle, const SiVariantArg* value) noexcept {
 void Insert(void* handle, std::int32_t index, const SiVariantArg* value) noexcept {
     if (enter(kType, "Insert", handle, index, Opaque{value}).raised) return;
     ListView view;
-    if (!list_view_of(handle, &view) || !growable(view)) return;
+    if (!list_view_of(handle, &view, kIList) || !growable(view)) return;
     Value item;
     if (!value_from_variant(value, &item)) return;
     std::int64_t position = clamp_position(index, view.count());
@@ -127,7 +127,7 @@ std::int32_t Remove(void* handle, const SiVariantArg* value) noexcept {
     if (call.raised) return 0;
     if (scripted(call)) return static_cast<std::int32_t>(call.result);
     ListView view;
-    if (!list_view_of(handle, &view) || !growable(view)) return 0;
+    if (!list_view_of(handle, &view, kIList) || !growable(view)) return 0;
     Value wanted;
     if (!value_from_variant(value, &wanted)) return 0;
     for (auto it = view.items->begin(); it != view.items->end(); ++it) {
@@ -145,7 +145,7 @@ std::int32_t RemoveAt(void* handle, std::int32_t index) noexcept {
     if (call.raised) return -1;
     if (scripted(call)) return static_cast<std::int32_t>(call.result);
     ListView view;
-    if (!list_view_of(handle, &view) || !growable(view)) return -1;
+    if (!list_view_of(handle, &view, kIList) || !growable(view)) return -1;
     if (!in_range(view, index)) return 2;
     view.items->erase(view.items->begin() + index);
     view.changed();
@@ -159,7 +159,7 @@ std::int32_t Pop(void* handle, std::int32_t index_given, std::int32_t index, PyO
     if (call.raised) return -1;
     if (scripted(call)) return static_cast<std::int32_t>(call.result);
     ListView view;
-    if (!list_view_of(handle, &view) || !growable(view)) return -1;
+    if (!list_view_of(handle, &view, kIList) || !growable(view)) return -1;
     if (view.count() == 0) return 1;
     std::int64_t position = index_given ? index : view.count() - 1;
     if (position < 0) position += view.count();
@@ -175,7 +175,7 @@ std::int32_t Pop(void* handle, std::int32_t index_given, std::int32_t index, PyO
 void Clear(void* handle) noexcept {
     if (enter(kType, "Clear", handle).raised) return;
     ListView view;
-    if (!list_view_of(handle, &view) || !growable(view)) return;
+    if (!list_view_of(handle, &view, kIList) || !growable(view)) return;
     view.items->clear();
     view.changed();
 }
@@ -186,7 +186,7 @@ void Clear(void* handle) noexcept {
 bool source_items(const SiVariantArg* source, std::vector<Value>* out) {
     if (!source || !source->value || !std::dynamic_pointer_cast<Sequence>(object_of(source->value))) return false;
     ListView view;
-    if (!list_view_of(source->value, &view)) return false;
+    if (!list_view_of(source->value, &view, kICollection)) return false;
     *out = *view.items;
     return true;
 }
@@ -196,7 +196,7 @@ std::int32_t SqInplaceConcat(void* handle, const SiVariantArg* source) noexcept 
     if (call.raised) return 0;
     if (scripted(call)) return static_cast<std::int32_t>(call.result);
     ListView view;
-    if (!list_view_of(handle, &view) || !growable(view)) return 0;
+    if (!list_view_of(handle, &view, kIList) || !growable(view)) return 0;
     std::vector<Value> items;
     if (!source_items(source, &items)) return 0;
     view.items->insert(view.items->end(), items.begin(), items.end());
@@ -208,7 +208,7 @@ std::int32_t SqInplaceConcat(void* handle, const SiVariantArg* source) noexcept 
 void SqInplaceRepeat(void* handle, std::int32_t count) noexcept {
     if (enter(kType, "SqInplaceRepeat", handle, count).raised) return;
     ListView view;
-    if (!list_view_of(handle, &view) || !growable(view)) return;
+    if (!list_view_of(handle, &view, kIList) || !growable(view)) return;
     if (count <= 0) {
         view.items->clear();
     } else {
@@ -247,7 +247,7 @@ std::int32_t MpSetItems(void* handle, const SiVariantArg* source, std::int32_t s
     if (call.raised) return 0;
     if (scripted(call)) return static_cast<std::int32_t>(call.result);
     ListView view;
-    if (!list_view_of(handle, &view) || !writable(view)) return 0;
+    if (!list_view_of(handle, &view, kIList) || !writable(view)) return 0;
     std::vector<Value> items;
     if (!source_items(source, &items) || items.size() != static_cast<std::size_t>(count)) return 0;
     std::vector<std::int64_t> places;
@@ -260,7 +260,7 @@ std::int32_t MpSetItems(void* handle, const SiVariantArg* source, std::int32_t s
 void MpRemoveItems(void* handle, std::int32_t start, std::int32_t count, std::int32_t step) noexcept {
     if (enter(kType, "MpRemoveItems", handle, start, count, step).raised) return;
     ListView view;
-    if (!list_view_of(handle, &view) || !growable(view)) return;
+    if (!list_view_of(handle, &view, kIList) || !growable(view)) return;
     std::vector<std::int64_t> places;
     if (!positions(view, start, count, step, &places)) return;
     // Highest first, so that each removal leaves the others in place.
@@ -272,59 +272,16 @@ void MpRemoveItems(void* handle, std::int32_t start, std::int32_t count, std::in
 void Reverse(void* handle) noexcept {
     if (enter(kType, "Reverse", handle).raised) return;
     ListView view;
-    if (!list_view_of(handle, &view) || !writable(view)) return;
+    if (!list_view_of(handle, &view, kIList) || !writable(view)) return;
     std::reverse(view.items->begin(), view.items->end());
     view.changed();
-}
-
-// Comparer.Default over boxed values: null first, numbers by value, strings
-// ordinally; anything else cannot be ordered.
-int rank_of(const Value& v) {
-    if (std::holds_alternative<std::monostate>(v)) return 0;
-    if (std::holds_alternative<std::u16string>(v)) return 2;
-    if (std::holds_alternative<ObjectRef>(v)) return std::get<ObjectRef>(v) ? 3 : 0;
-    return 1;
-}
-
-long double number_of(const Value& v) {
-    if (const bool* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<long double>(*i);
-    return std::get<double>(v);
-}
-
-// -1, 0, 1; false in `ok` when the two cannot be compared.
-int compare(const Value& a, const Value& b, bool* ok) {
-    int ra = rank_of(a), rb = rank_of(b);
-    if (ra == 3 || rb == 3 || (ra != rb && ra != 0 && rb != 0)) {
-        *ok = false;
-        return 0;
-    }
-    if (ra != rb) return ra < rb ? -1 : 1;
-    if (ra == 1) {
-        long double x = number_of(a), y = number_of(b);
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
-    if (ra == 2) return std::get<std::u16string>(a).compare(std::get<std::u16string>(b));
-    return 0;
 }
 
 void Sort(void* handle, std::int32_t reverse) noexcept {
     if (enter(kType, "Sort", handle, reverse).raised) return;
     ListView view;
-    if (!list_view_of(handle, &view) || !writable(view)) return;
-    bool ok = true;
-    std::vector<Value> sorted = *view.items;
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const Value& a, const Value& b) {
-        int order = compare(a, b, &ok);
-        return reverse ? order > 0 : order < 0;
-    });
-    if (!ok) {
-        // The list stays as it was.
-        raise_managed("System.InvalidOperationException", "Failed to compare two elements in the array.");
-        return;
-    }
-    *view.items = std::move(sorted);
-    view.changed();
+    if (!list_view_of(handle, &view, kIList) || !writable(view)) return;
+    if (sort_items(view.items, reverse != 0)) view.changed();
 }
 
 // Search bounds follow Python's slice rules; absent bounds are the whole list.
@@ -333,7 +290,7 @@ std::int32_t IndexBy(void* handle, std::int32_t start_given, std::int32_t start,
     Call call = enter(kType, "IndexBy", handle, start_given, start, stop_given, stop, Opaque{value});
     if (call.raised) return -1;
     ListView view;
-    if (!list_view_of(handle, &view)) return -1;
+    if (!list_view_of(handle, &view, kIList)) return -1;
     Value wanted;
     if (!value_from_variant(value, &wanted)) return -1;
     std::int64_t n = view.count();
@@ -376,6 +333,59 @@ void* fn(F* f) {
 }
 
 } // namespace
+
+namespace {
+
+// The order of "Sort": null first, numbers by value (1 and 1.0 alike),
+// strings by their UTF-16 units, truth values false first; items of
+// different kinds, and objects, have no common order.
+int rank_of(const Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return 0;
+    if (std::holds_alternative<std::u16string>(v)) return 2;
+    if (std::holds_alternative<bool>(v)) return 4;
+    if (std::holds_alternative<ObjectRef>(v)) return std::get<ObjectRef>(v) ? 3 : 0;
+    return 1;
+}
+
+long double number_of(const Value& v) {
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<long double>(*i);
+    return std::get<double>(v);
+}
+
+// -1, 0, 1; false in `ok` when the two cannot be compared.
+int compare(const Value& a, const Value& b, bool* ok) {
+    int ra = rank_of(a), rb = rank_of(b);
+    if (ra == 3 || rb == 3 || (ra != rb && ra != 0 && rb != 0)) {
+        *ok = false;
+        return 0;
+    }
+    if (ra != rb) return ra < rb ? -1 : 1;
+    if (ra == 1) {
+        long double x = number_of(a), y = number_of(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (ra == 2) return std::get<std::u16string>(a).compare(std::get<std::u16string>(b));
+    if (ra == 4) return static_cast<int>(std::get<bool>(a)) - static_cast<int>(std::get<bool>(b));
+    return 0;
+}
+
+} // namespace
+
+bool sort_items(std::vector<Value>* items, bool reverse) {
+    bool ok = true;
+    std::vector<Value> sorted = *items;
+    // Stable in both directions, as Python's sort is.
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const Value& a, const Value& b) {
+        int order = compare(a, b, &ok);
+        return reverse ? order > 0 : order < 0;
+    });
+    if (!ok) {
+        raise_managed("System.InvalidOperationException", "Failed to compare two elements in the array.");
+        return false;
+    }
+    *items = std::move(sorted);
+    return true;
+}
 
 const std::vector<Member>& si_list_members() {
     static const std::vector<Member> members = [] {

@@ -47,8 +47,9 @@ struct ListView {
 };
 
 // False with a managed exception reported when the handle names no item
-// collection.
-bool list_view_of(const void* handle, ListView* out);
+// collection, or a collection of the stand-in that does not implement `as`
+// (kICollection or kIList).
+bool list_view_of(const void* handle, ListView* out, const char* as);
 
 // The items of a Python list or other object of a Python length and iterator,
 // read through the module's callbacks; false with an error pending.
@@ -60,6 +61,10 @@ bool items_from_python_iterable(PyObj iterable, std::vector<Value>* out);
 // scripts). 0 with a managed exception on failure.
 std::int32_t collection_contains(const char* type, void* handle, const SiVariantArg* value);
 std::int32_t collection_count_of(const char* type, void* handle, const SiVariantArg* value);
+
+// Sorts the items in the order of the list members' "Sort"; false with a
+// managed exception, the items as they were, when two have no common order.
+bool sort_items(std::vector<Value>* items, bool reverse);
 
 const std::vector<Member>& si_collection_members();
 const std::vector<Member>& si_list_members();

@@ -7,6 +7,7 @@
 // ones, as the managed collections do.
 
 #include "si_array.h"
+#include "si_ilist.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -203,43 +204,11 @@ struct SeqMembers {
         ++c->version;
     }
 
-    // Numbers and strings order as the managed comparer does; anything else
-    // cannot be compared.
-    static int rank(const Value& v) {
-        if (std::holds_alternative<std::int64_t>(v) || std::holds_alternative<double>(v)) return 1;
-        if (std::holds_alternative<std::u16string>(v)) return 2;
-        if (std::holds_alternative<std::monostate>(v)) return 0;
-        return -1;
-    }
-
-    static double number(const Value& v) {
-        if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
-        return std::get<double>(v);
-    }
-
     static void Sort(void* h, std::int32_t reverse) noexcept {
         if (enter(*Kind, "Sort", h, reverse).raised) return;
         auto c = target(h);
         if (!c || !writable(*c)) return;
-        Items& items = c->items;
-        int kinds = 0;
-        for (const Value& v : items) {
-            int r = rank(v);
-            if (r < 0 || (r > 0 && kinds != 0 && kinds != r)) {
-                raise_managed("System.InvalidOperationException", "Failed to compare two elements in the array.");
-                return;
-            }
-            if (r > 0) kinds = r;
-        }
-        auto less = [](const Value& a, const Value& b) {
-            if (rank(a) != rank(b)) return rank(a) < rank(b);  // null sorts first
-            if (rank(a) == 1) return number(a) < number(b);
-            if (rank(a) == 2) return std::get<std::u16string>(a) < std::get<std::u16string>(b);
-            return false;
-        };
-        std::stable_sort(items.begin(), items.end(), less);
-        if (reverse) std::reverse(items.begin(), items.end());
-        ++c->version;
+        if (sort_items(&c->items, reverse != 0)) ++c->version;
     }
 
     // ---- growing and shrinking -----------------------------------------------------

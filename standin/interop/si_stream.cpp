@@ -2,7 +2,8 @@
 // over the stand-in's in-memory stream.
 //
 // The members behave as the managed stream does: a closed stream refuses every
-// operation but the capability queries (which then answer false), reading and
+// operation but the capability queries (which then answer false) and flushing
+// (which has nothing to do), reading and
 // writing at or beyond the end is allowed, and a seek before the start fails.
 
 #include "si_stream.h"
@@ -122,7 +123,7 @@ std::int32_t Read(void* handle, std::uint8_t* destination, std::int32_t count) n
     MemoryStream* stream = open_stream(object_of(handle));
     if (!stream || !require(stream->options.can_read, kNoRead)) return 0;
     if (count < 0 || (count > 0 && !destination)) {
-        raise_managed("System.ArgumentOutOfRangeException", "Non-negative number required. (Parameter 'count')");
+        raise_managed("System.ArgumentOutOfRangeException", "Non-negative number required.\nParameter name: count");
         return 0;
     }
     auto size = static_cast<std::int64_t>(stream->bytes.size());
@@ -138,7 +139,7 @@ void Write(void* handle, const std::uint8_t* source, std::int32_t count) noexcep
     MemoryStream* stream = open_stream(object_of(handle));
     if (!stream || !require(stream->options.can_write, kNoWrite)) return;
     if (count < 0 || (count > 0 && !source)) {
-        raise_managed("System.ArgumentOutOfRangeException", "Non-negative number required. (Parameter 'count')");
+        raise_managed("System.ArgumentOutOfRangeException", "Non-negative number required.\nParameter name: count");
         return;
     }
     if (stream->position + count > kMaxLength) {
@@ -162,10 +163,10 @@ std::int64_t Seek(void* handle, std::int64_t offset, std::int32_t origin) noexce
     case 0: base = 0; break;
     case 1: base = stream->position; break;
     case 2: base = static_cast<std::int64_t>(stream->bytes.size()); break;
-    default: raise_managed("System.ArgumentException", "Invalid seek origin. (Parameter 'loc')"); return 0;
+    default: raise_managed("System.ArgumentException", "Invalid seek origin."); return 0;
     }
     if (offset > kMaxLength - base) {
-        raise_managed("System.ArgumentOutOfRangeException", "Stream length must be non-negative and less than 2^31 - 1 - origin. (Parameter 'offset')");
+        raise_managed("System.ArgumentOutOfRangeException", "Stream length must be non-negative and less than 2^31 - 1 - origin.\nParameter name: offset");
         return 0;
     }
     std::int64_t target = base + offset;
@@ -187,7 +188,7 @@ std::int64_t SetLength(void* handle, std::int32_t flag, std::int64_t size) noexc
         return 0;
     std::int64_t length = flag ? stream->position : size;
     if (length < 0 || length > kMaxLength) {
-        raise_managed("System.ArgumentOutOfRangeException", "Stream length must be non-negative and less than 2^31 - 1 - origin. (Parameter 'value')");
+        raise_managed("System.ArgumentOutOfRangeException", "Stream length must be non-negative and less than 2^31 - 1 - origin.\nParameter name: value");
         return 0;
     }
     stream->bytes.resize(static_cast<std::size_t>(length), 0);
@@ -195,9 +196,12 @@ std::int64_t SetLength(void* handle, std::int32_t flag, std::int64_t size) noexc
     return call.result_or(length);
 }
 
+// An in-memory stream has nothing to flush, open or closed.
 void Flush(void* handle) noexcept {
     if (enter(kType, "Flush", handle).raised) return;
-    open_stream(object_of(handle));
+    ObjectRef object = object_of(handle);
+    if (!object) raise_null_reference();
+    else if (!dynamic_cast<MemoryStream*>(object.get())) raise_managed("System.InvalidCastException", "Specified cast is not valid.");
 }
 
 // Closing twice is allowed.

@@ -25,9 +25,15 @@ def wrap_path():
 
 
 def _library():
+    """The wrapper library the runtime host loaded; None before a module
+    started the runtime. It is never loaded from here: the host starts the
+    runtime only when its own load of the library is the first one."""
     global _wrap
     if _wrap is None:
-        lib = ctypes.CDLL(wrap_path())
+        try:
+            lib = ctypes.CDLL(wrap_path(), mode=os.RTLD_NOLOAD)
+        except OSError:
+            return None
         lib.coreclr_wrap_create_delegate.restype = ctypes.c_int
         lib.coreclr_wrap_create_delegate.argtypes = [
             ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.POINTER(ctypes.c_void_p)]
@@ -36,28 +42,39 @@ def _library():
     return _wrap
 
 
-def bind(assembly, type_name, method, restype, *argtypes):
+def bind(assembly, type_name, method, restype, *argtypes, holds_lock=False):
     """A ctypes function for a managed static method; the call gives up the
-    interpreter lock, as ctypes functions do."""
+    interpreter lock, as ctypes functions do. With `holds_lock` it keeps the
+    lock (ctypes.PYFUNCTYPE), for members that call back into Python, and a
+    Python error they leave pending is raised."""
+    library = _library()
+    if library is None:
+        raise RuntimeError("no module has started the runtime yet")
     out = ctypes.c_void_p()
-    status = _library().coreclr_wrap_create_delegate(assembly, type_name, method, ctypes.byref(out))
+    status = library.coreclr_wrap_create_delegate(assembly, type_name, method, ctypes.byref(out))
     if status != 0 or not out.value:
         raise RuntimeError("cannot bind %s::%s (status %#x)" % (type_name.decode(), method.decode(), status & 0xffffffff))
-    return ctypes.CFUNCTYPE(restype, *argtypes)(out.value)
+    prototype = ctypes.PYFUNCTYPE if holds_lock else ctypes.CFUNCTYPE
+    return prototype(restype, *argtypes)(out.value)
 
 
-def _member(name, restype, *argtypes):
-    if name not in _members:
-        _members[name] = bind(_ASSEMBLY, _TYPE, name.encode(), restype, *argtypes)
-    return _members[name]
+def _member(name, restype, *argtypes, type_name=_TYPE):
+    key = (type_name, name)
+    if key not in _members:
+        _members[key] = bind(_ASSEMBLY, type_name, name.encode(), restype, *argtypes)
+    return _members[key]
 
 
 def domain_up():
-    return _library().coreclr_wrap_is_domain_initialized() == 1
+    library = _library()
+    return library is not None and library.coreclr_wrap_is_domain_initialized() == 1
 
 
 def live_handles():
-    """Handles native code holds on managed objects, over every assembly."""
+    """Handles native code holds on managed objects, over every assembly
+    (none before the runtime started)."""
+    if not domain_up():
+        return 0
     return _member("LiveHandles", ctypes.c_longlong)()
 
 
@@ -75,10 +92,33 @@ def runtime_major():
     return _member("RuntimeMajor", ctypes.c_int)()
 
 
-def new_object(type_name):
-    """A handle to a new object of a type of a test assembly, by its full name;
-    whoever takes the handle releases it."""
-    handle = _member("NewObject", ctypes.c_void_p, ctypes.c_char_p)(type_name.encode())
+# ---- managed objects for tests that run on either platform (as standin.new_*) ----
+
+_OBJECTS = b"Tovrin.Testing.Control.Objects"
+
+
+def _made(handle, what):
     if not handle:
-        raise RuntimeError("cannot make an object of type %s" % type_name)
+        buffer = ctypes.create_string_buffer(1000)
+        length = _member("LastError", ctypes.c_int, ctypes.c_char_p, ctypes.c_int, type_name=_OBJECTS)(
+            buffer, len(buffer))
+        raise ValueError("cannot make %s: %s" % (what, buffer.raw[:min(length, len(buffer))].decode("utf-8")))
     return handle
+
+
+def new_object(type_name):
+    """A new handle (int) to a new object of the named type (an empty array for an array type)."""
+    make = _member("NewObject", ctypes.c_void_p, ctypes.c_char_p, type_name=_OBJECTS)
+    return _made(make(type_name.encode("utf-8")), "a %r" % type_name)
+
+
+def new_sequence(type_name, element_type_name, count):
+    """A new handle (int) to a new managed collection, made as standin.new_sequence describes."""
+    make = _member("NewSequence", ctypes.c_void_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_longlong,
+                   type_name=_OBJECTS)
+    handle = make(type_name.encode("utf-8"), element_type_name.encode("utf-8"), count)
+    return _made(handle, "a %r of %r" % (type_name, element_type_name))
+
+
+def free_handle(handle):
+    _member("FreeHandle", None, ctypes.c_void_p, type_name=_OBJECTS)(handle)

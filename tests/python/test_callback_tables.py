@@ -19,7 +19,7 @@ import uuid
 
 import pytest
 
-import standin
+import platform_objects
 
 
 from tovrin.streva import BufferStream
@@ -35,11 +35,7 @@ def t():
     return tables_probe
 
 
-@pytest.fixture(autouse=True)
-def no_leaked_handles():
-    start = standin.live_handles()
-    yield
-    assert standin.live_handles() == start
+pytestmark = pytest.mark.usefixtures("no_leaked_handles")
 
 
 @contextlib.contextmanager
@@ -157,12 +153,14 @@ ROUND_TRIPS = [
 ]
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("value, read_slot, expected", [c[1:] for c in ROUND_TRIPS], ids=[c[0] for c in ROUND_TRIPS])
 def test_read_and_write_slots_sit_where_the_managed_side_looks(t, value, read_slot, expected):
     result = t.round_trip(value, read_slot)
     assert result == expected and type(result) is type(expected)
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("try_slot", [False, True], ids=["write table", "type-object table"])
 def test_type_object_slots_release_the_handle_of_an_unregistered_type(t, try_slot):
     code, error, made = t.write_unknown_tpo(try_slot)
@@ -196,6 +194,7 @@ LENGTHS = [
 ]
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("function, obj, code, error", [c[1:] for c in LENGTHS], ids=[c[0] for c in LENGTHS])
 def test_lengths(t, function, obj, code, error):
     result, raised = getattr(t, function)(obj)
@@ -203,6 +202,7 @@ def test_lengths(t, function, obj, code, error):
     assert type(raised) is error if error else raised is None
 
 
+@pytest.mark.clr
 def test_remove_at_pops_and_releases_the_item(t):
     item = Token()
     values = [1, item, 3]
@@ -213,6 +213,7 @@ def test_remove_at_pops_and_releases_the_item(t):
         assert values == [1, 3] and after == before - 1
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("obj, index, code, error", [
     ([1], 5, -2, IndexError),
     ({"a": 1}, 1, -1, KeyError),
@@ -223,6 +224,7 @@ def test_remove_at_failures(t, obj, index, code, error):
     assert result == code and type(raised) is error
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("obj, code, error", [([1, 2], 0, None), ({1: 2}, 0, None), ((1,), -1, AttributeError)])
 def test_clear(t, obj, code, error):
     result, raised = t.clear(obj)
@@ -242,6 +244,7 @@ class ItemsOnly:
         return index * 10
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("obj, expected", [
     ([1, "a"], [1, "a"]),
     ((1, "a"), [1, "a"]),
@@ -264,6 +267,7 @@ class BadIter:
         return self.result
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("obj, text", [
     (5, "TypeError: No iterator in 'int'"),
     (BadIter([1]), "TypeError: No iterator in 'BadIter'"),
@@ -275,6 +279,7 @@ def test_enumeration_failures_reach_the_managed_side(t, obj, text):
     assert str(caught.value).startswith(PYTHON_ERROR) and text in str(caught.value)
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("shape, make", [
     (LIST, list),
     (SEQUENCE, tuple),
@@ -290,6 +295,7 @@ def test_materialized_items_are_the_objects_themselves_and_nothing_leaks(t, shap
         del result
 
 
+@pytest.mark.clr
 def test_item_errors_while_materializing_release_what_was_read(t):
     kept = Token()
 
@@ -304,22 +310,26 @@ def test_item_errors_while_materializing_release_what_was_read(t):
             t.materialize(Failing([kept, kept]), SEQUENCE)
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("count, wide", [(0, False), (3, False), (4, True), (0, True)])
 def test_lists_made_in_place(t, count, wide):
     assert t.fast_list(count, wide) == (0, None, list(range(count)))
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("wide", [False, True])
 def test_lists_made_in_place_refuse_negative_counts(t, wide):
     code, error, made = t.fast_list(-1, wide)
     assert (code, made) == (-1, None) and type(error) is ValueError
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("text, units", [("abc", 3), ("", 0), ("\xe9\u20ac\U0001F600", 4)])
 def test_unicode_bytes_give_the_utf16_units(t, text, units):
     assert t.unicode_bytes(text) == (1, None, units, text)
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("obj, error, message", [
     (5, TypeError, "can't build Char from 'int'"),
     (b"abc", TypeError, "can't build Char from 'bytes'"),
@@ -334,9 +344,10 @@ def test_unicode_bytes_failures(t, obj, error, message):
 # ---- lists -------------------------------------------------------------------------
 
 def wrapper(t):
-    return t.wrap(standin.new_object(SAMPLE_TYPE))
+    return t.wrap(platform_objects.new_object(SAMPLE_TYPE))
 
 
+@pytest.mark.clr
 def test_list_items_are_classified_and_borrowed(t):
     inner = [1]
     item_str = "text"
@@ -352,6 +363,7 @@ def test_list_items_are_classified_and_borrowed(t):
         del obj
 
 
+@pytest.mark.clr
 def test_list_wrapper_items_reach_the_managed_side_as_their_handles(t):
     w = wrapper(t)
     code, error, (kind, handle, live_while_held, live_after) = t.olist_get_item([w], 0)
@@ -359,18 +371,21 @@ def test_list_wrapper_items_reach_the_managed_side_as_their_handles(t):
     assert live_while_held and live_after  # the list keeps the wrapper alive
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("index", [2, 3, -1, -2])
 def test_list_indexes_outside_the_list(t, index):
     code, error, report = t.olist_get_item([1, 2], index)
     assert (code, report) == (-2, None) and type(error) is IndexError
 
 
+@pytest.mark.clr
 def test_list_items_that_cannot_be_classified(t):
     code, error, report = t.olist_get_item([object()], 0)
     assert (code, report) == (-1, None)
     assert type(error) is TypeError and str(error) == "unknown variant type"
 
 
+@pytest.mark.clr
 def test_set_item_takes_the_handed_reference_and_releases_the_old_item(t):
     old, new = Token("old"), Token("new")
     values = [old]
@@ -380,6 +395,7 @@ def test_set_item_takes_the_handed_reference_and_releases_the_old_item(t):
     assert values[0] is new and after == (old_refs - 1, new_refs + 1)
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("index", [1, -1])
 def test_set_item_outside_the_list_still_consumes_the_item(t, index):
     item = Token()
@@ -389,6 +405,7 @@ def test_set_item_outside_the_list_still_consumes_the_item(t, index):
     assert values == [1]
 
 
+@pytest.mark.clr
 def test_add_returns_the_new_length(t):
     item = Token()
     values = [1, 2]
@@ -398,6 +415,7 @@ def test_add_returns_the_new_length(t):
     assert values[-1] is item and after == refs + 1
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("index, expected", [(0, "x12"), (1, "1x2"), (-1, "1x2"), (99, "12x"), (-99, "x12")])
 def test_insert_counts_and_clamps_as_the_interpreter_does(t, index, expected):
     values = ["1", "2"]
@@ -405,6 +423,7 @@ def test_insert_counts_and_clamps_as_the_interpreter_does(t, index, expected):
     assert "".join(values) == expected
 
 
+@pytest.mark.clr
 def test_remove(t):
     item = Token()
     values = [1, item]
@@ -437,6 +456,7 @@ SEARCHES = [
 ]
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("container, item, contains, index_of, error",
                          [c[1:] for c in SEARCHES], ids=[c[0] for c in SEARCHES])
 def test_list_searches(t, container, item, contains, index_of, error):
@@ -449,6 +469,7 @@ def test_list_searches(t, container, item, contains, index_of, error):
 
 # ---- sequences ---------------------------------------------------------------------
 
+@pytest.mark.clr
 @pytest.mark.parametrize("sequence, index, kind, value", [
     ((1, "b"), 1, 3, "b"),
     ("xyz", 2, 3, "z"),
@@ -459,6 +480,7 @@ def test_sequence_items_pass_their_reference_to_the_managed_side(t, sequence, in
     assert t.oseq_get_item(sequence, index) == (0, None, (kind, value, None, None))
 
 
+@pytest.mark.clr
 def test_sequence_items_are_given_back_after_use(t):
     item = Token()
     sequence = (item,)
@@ -468,6 +490,7 @@ def test_sequence_items_are_given_back_after_use(t):
         del obj
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("sequence, index, code, error", [
     ((1, 2), 2, -2, IndexError),
     ((1, 2), -1, -2, IndexError),  # never counted from the end
@@ -480,6 +503,7 @@ def test_sequence_item_failures(t, sequence, index, code, error):
     assert (result, report) == (code, None) and type(raised) is error
 
 
+@pytest.mark.clr
 def test_a_wrapper_item_made_for_the_access_lives_until_the_managed_side_gives_it_back(t):
     class MakesWrappers(Seq):
         def __getitem__(self, index):
@@ -490,6 +514,7 @@ def test_a_wrapper_item_made_for_the_access_lives_until_the_managed_side_gives_i
     assert live_while_held and not live_after
 
 
+@pytest.mark.clr
 def test_a_wrapper_item_kept_by_the_sequence_stays_alive(t):
     w = wrapper(t)
     code, error, (kind, handle, live_while_held, live_after) = t.oseq_get_item((w,), 0)
@@ -505,6 +530,7 @@ SEQ_SEARCHES = [
 ]
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("sequence, item, contains, index_of, error",
                          [c[1:] for c in SEQ_SEARCHES], ids=[c[0] for c in SEQ_SEARCHES])
 def test_sequence_searches(t, sequence, item, contains, index_of, error):
@@ -513,12 +539,14 @@ def test_sequence_searches(t, sequence, item, contains, index_of, error):
         assert outcome(t.oseq_index_of(sequence, item)) == (index_of, error)
 
 
+@pytest.mark.clr
 def test_index_of_in_an_empty_sequence_fetches_nothing(t):
     empty = Seq([])
     assert t.oseq_index_of(empty, 1) == (-1, None)
     assert empty.fetches == 0
 
 
+@pytest.mark.clr
 def test_index_of_reports_a_failing_length_as_an_error(t):
     class NoLength(Seq):
         def __len__(self):
@@ -530,6 +558,7 @@ def test_index_of_reports_a_failing_length_as_an_error(t):
 
 # ---- iterators -----------------------------------------------------------------------
 
+@pytest.mark.clr
 def test_iterator_steps(t):
     token = Token()
     items = [5, token]
@@ -547,6 +576,7 @@ def failing_generator():
     raise KeyError("inside the generator")
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("iterator, steps, error", [
     (failing_generator(), 2, KeyError),
     ([1, 2], 1, TypeError),  # a list is no iterator
@@ -582,6 +612,7 @@ def stream(request):
     return FILES[request.param](request)
 
 
+@pytest.mark.clr
 def test_reads_and_writes_over_every_kind_of_file(t, stream):
     assert t.raw_seek(stream, 2, 0) == (2, None)
     code, error, managed = t.raw_read(stream, 3)
@@ -606,6 +637,7 @@ def test_reads_and_writes_over_every_kind_of_file(t, stream):
     assert t.raw_length(stream) == (-3, None)
 
 
+@pytest.mark.clr
 def test_length_keeps_the_position(t):
     stream = io.BytesIO(bytes(10))
     stream.seek(4)
@@ -647,6 +679,7 @@ class Recording(io.BytesIO):
         return self._answer("write", lambda s: io.BytesIO.write(s, b))
 
 
+@pytest.mark.clr
 def test_length_of_a_closed_file_asks_nothing_else(t):
     stream = Recording(b"abc")
     stream.close()
@@ -654,6 +687,7 @@ def test_length_of_a_closed_file_asks_nothing_else(t):
     assert stream.calls == []
 
 
+@pytest.mark.clr
 def test_length_of_an_unseekable_file(t):
     stream = Recording(b"abc", seekable=False)
     assert t.raw_length(stream) == (-2, None)
@@ -661,6 +695,7 @@ def test_length_of_an_unseekable_file(t):
     assert t.raw_length(BufferStream(b"abc", seekable=False)) == (-2, None)
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("answers, cause", [
     ({"seek": OSError("seek failed")}, OSError),
     ({"seekable": 1}, TypeError),
@@ -682,6 +717,7 @@ class NoClosed:
         return True
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("stream, cause", [(OddClosed(), TypeError), (NoClosed(), AttributeError)])
 @pytest.mark.parametrize("function", ["raw_readable", "raw_writable", "raw_seekable", "raw_length"])
 def test_the_open_test_needs_a_bool(t, stream, cause, function):
@@ -691,6 +727,7 @@ def test_the_open_test_needs_a_bool(t, stream, cause, function):
     assert type(error.__cause__) is cause
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("answer, code, error", [(True, 1, None), (False, 0, None), (1, -1, TypeError),
                                                  (OSError("no"), -1, OSError)])
 def test_capability_answers_must_be_bools(t, answer, code, error):
@@ -699,6 +736,7 @@ def test_capability_answers_must_be_bools(t, answer, code, error):
     assert type(raised) is error if error else raised is None
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("answer, code, error, message", [
     (None, 0, None, None),  # nothing could be written now
     ("2", -1, TypeError, None),
@@ -713,6 +751,7 @@ def test_write_results(t, answer, code, error, message):
     assert message is None or str(raised) == message
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("answer, code, error", [
     (None, 0, None),
     (2.0, 2, None),  # converted as an Int32
@@ -730,6 +769,7 @@ def test_read_results(t, answer, code, error):
         assert managed == b"\xcc" * 4  # nothing reached the managed buffer
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("answer, code, error, message", [
     (None, -2, OSError, "no bytes are available for reading"),
     (0, -1, None, None),
@@ -743,6 +783,7 @@ def test_read_byte_results(t, answer, code, error, message):
     assert message is None or str(raised) == message
 
 
+@pytest.mark.clr
 def test_write_lends_a_read_only_view(t):
     class Scribbler(io.RawIOBase):
         def writable(self):
@@ -756,6 +797,7 @@ def test_write_lends_a_read_only_view(t):
     assert code == -1 and type(error) is TypeError
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("method", ["write", "readinto"])
 def test_a_view_kept_by_the_file_object_is_released_after_the_call(t, method):
     kept = []
@@ -780,6 +822,7 @@ def test_a_view_kept_by_the_file_object_is_released_after_the_call(t, method):
             use()
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("keep", [
     lambda b: b[1:],               # a slice shares the lent bytes
     lambda b: memoryview(b),       # so does a second view
@@ -800,6 +843,7 @@ def test_a_file_object_that_holds_on_to_the_bytes_fails_the_read_and_reaches_no_
     assert t.peek_managed() == b"\xcc" * 4
 
 
+@pytest.mark.clr
 def test_a_file_object_that_holds_on_to_the_written_bytes_sees_a_copy(t):
     kept = []
 
@@ -814,6 +858,7 @@ def test_a_file_object_that_holds_on_to_the_written_bytes_sees_a_copy(t):
     assert bytes(kept[0]) == b"xy"
 
 
+@pytest.mark.clr
 def test_an_export_of_the_view_itself_fails_the_call(t):
     import ctypes
 
@@ -828,6 +873,7 @@ def test_an_export_of_the_view_itself_fails_the_call(t):
     del stream.held
 
 
+@pytest.mark.clr
 def test_close_keeps_a_pending_error_and_reports_its_own_failure_as_unraisable(t, monkeypatch):
     reported = []
     monkeypatch.setattr(sys, "unraisablehook", reported.append)
@@ -844,6 +890,7 @@ def test_close_keeps_a_pending_error_and_reports_its_own_failure_as_unraisable(t
     assert t.raw_close(io.BytesIO(), pending) is pending
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("function, args", [
     ("raw_seek", (5, 0)),
     ("raw_tell", ()),
@@ -856,6 +903,7 @@ def test_file_objects_without_the_method(t, function, args):
     assert result[0] < 0 and type(result[1]) is AttributeError
 
 
+@pytest.mark.clr
 def test_operations_on_a_closed_file_report_its_error(t):
     stream = io.BytesIO(b"abc")
     stream.close()
@@ -864,6 +912,7 @@ def test_operations_on_a_closed_file_report_its_error(t):
         assert result[0] == -1 and type(result[1]) is ValueError
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("source, target", [
     (lambda: io.BytesIO(bytes(range(256)) * 40), BufferStream),
     (lambda: BufferStream(bytes(range(256)) * 40), io.BytesIO),
@@ -875,6 +924,7 @@ def test_copying_between_file_objects(t, source, target, chunk):
     assert dst.getvalue() == bytes(range(256)) * 40
 
 
+@pytest.mark.clr
 def test_copying_continues_partial_writes(t):
     class Trickle(io.BytesIO):
         def write(self, b):
@@ -885,6 +935,7 @@ def test_copying_continues_partial_writes(t):
     assert dst.getvalue() == b"abcdef"
 
 
+@pytest.mark.clr
 def test_python_errors_inside_file_objects_reach_the_managed_side(t):
     class Broken(io.BytesIO):
         def readinto(self, b):
@@ -897,6 +948,7 @@ def test_python_errors_inside_file_objects_reach_the_managed_side(t):
     assert "Traceback" in text
 
 
+@pytest.mark.clr
 def test_file_objects_keep_their_reference_counts(t, stream):
     with refs_unchanged(stream):
         t.raw_read(stream, 3)

@@ -45,6 +45,7 @@ def hosts_called():
 # ---- the types take their entries from the list and collection wrappers -----------
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("wrapper, like", [
     (I._ColBaseWrapper, I._IListWrapper),
     (I._RoColBaseWrapper, I._IColWrapper),
@@ -57,6 +58,7 @@ def test_entries_are_those_of_the_borrowed_wrapper(wrapper, like):
         assert getattr(wrapper, name).__doc__ == getattr(like, name).__doc__
 
 
+@pytest.mark.clr
 def test_interface_marks():
     assert vars(I._ColBaseWrapper)["_additional_interfaces"] == {
         I._IterableWrapper, I._IColWrapper, I._IListWrapper}
@@ -88,6 +90,7 @@ def test_slice_assignment_and_deletion_reach_the_list_host():
     assert p.describe(x) == "i:1|i:4"
 
 
+@pytest.mark.clr
 def test_list_behaviour_matches_a_python_list():
     x, expected = colbase(), [1, 2, 3, 4]
     for change in (lambda v: v.insert(0, 0), lambda v: v.extend((7, 8)), lambda v: v.reverse(),
@@ -104,6 +107,7 @@ def test_list_behaviour_matches_a_python_list():
 # ---- read-only collection base: the collection vocabulary ----------------------------
 
 
+@pytest.mark.clr
 def test_read_only_collection_base_is_not_subscriptable():
     x = rocolbase()
     with pytest.raises(TypeError, match="not subscriptable"):
@@ -138,6 +142,7 @@ def test_read_only_concatenation_checks_the_count():
 # ---- converters ---------------------------------------------------------------------------
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("name, make, other, label", [
     ("colbase", colbase, rocolbase, "CollectionBase"),
     ("rocolbase", rocolbase, colbase, "ReadOnlyCollectionBase"),
@@ -149,14 +154,23 @@ def test_converters(name, make, other, label):
     items = [1, 2]
     assert p.convert(name, items) == (2, items)
     assert p.convert(name, (1, 2))[0] == 3
-    foreign = other()
-    logged()
     with pytest.raises(TypeError, match=r"^can't build %s value from 'interop_probe\._wrpgen\._interop\._" % label):
-        p.convert(name, foreign)
-    assert len(calls("btp_IsAssignable", COLBASE_HOST if name == "colbase" else ROCOLBASE_HOST)) == 1
+        p.convert(name, other())
     for refused in ({}, 5):
         with pytest.raises(TypeError, match="^can't build %s value from '%s'$" % (label, type(refused).__name__)):
             p.convert(name, refused)
+
+
+@pytest.mark.parametrize("name, other, host", [
+    ("colbase", rocolbase, COLBASE_HOST),
+    ("rocolbase", colbase, ROCOLBASE_HOST),
+])
+def test_converters_ask_the_managed_side_about_other_wrappers(name, other, host):
+    foreign = other()
+    logged()
+    with pytest.raises(TypeError):
+        p.convert(name, foreign)
+    assert len(calls("btp_IsAssignable", host)) == 1
 
 
 def test_list_converter_takes_a_collection_base_by_its_marks():
@@ -173,6 +187,7 @@ def test_list_converter_takes_a_collection_base_by_its_marks():
 # ---- cast protocol --------------------------------------------------------------------------
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("wrapper, make, other, base", [
     (I._ColBaseWrapper, colbase, rocolbase, "System.Collections.CollectionBase"),
     (I._RoColBaseWrapper, rocolbase, colbase, "System.Collections.ReadOnlyCollectionBase"),

@@ -31,6 +31,7 @@ def resource():
 # ---- disposables ------------------------------------------------------------------
 
 
+@pytest.mark.clr
 def test_with_disposes_once_and_keeps_the_handle():
     r = resource()
     with r as target:
@@ -43,6 +44,7 @@ def test_with_disposes_once_and_keeps_the_handle():
     assert p.disposals(r) == 2
 
 
+@pytest.mark.clr
 def test_with_does_not_suppress_the_blocks_error():
     r = resource()
     with pytest.raises(KeyError):
@@ -62,6 +64,7 @@ def test_a_failing_dispose_raises_from_exit():
 # ---- enumerables and enumerators ---------------------------------------------------------
 
 
+@pytest.mark.clr
 def test_iterating_an_enumerable():
     items = bag("i:1|s:two|n|b:1|d:2.5|i:-9000000000")
     assert list(items) == [1, "two", None, True, 2.5, -9000000000]
@@ -82,6 +85,7 @@ def test_an_exhausted_enumerator_keeps_answering():
     assert len(calls("MoveNext")) == 3
 
 
+@pytest.mark.clr
 def test_enumerator_without_its_collection_wrapper():
     seq = p.new_sequence(BAG, "s:a|s:b")
     it = p.wrap(I._IterWrapper, p.new_enumerator(seq))
@@ -89,6 +93,7 @@ def test_enumerator_without_its_collection_wrapper():
     assert list(it) == ["a", "b"]
 
 
+@pytest.mark.clr
 def test_items_that_are_managed_objects():
     # A managed object of a type this module never registered cannot be
     # wrapped: the error of the type-object callback surfaces, nothing leaks.
@@ -97,6 +102,7 @@ def test_items_that_are_managed_objects():
         list(items)
 
 
+@pytest.mark.clr
 def test_a_changed_collection_fails_its_enumerators():
     items = bag("i:1|i:2")
     it = iter(items)
@@ -107,6 +113,7 @@ def test_a_changed_collection_fails_its_enumerators():
     assert list(items) == [1, 2, 3]
 
 
+@pytest.mark.clr
 def test_null_enumerator():
     empty = p.wrap(I._IterableWrapper, p.new_null_bag())
     with pytest.raises(TypeError, match="non-iterator of type 'NoneType'"):
@@ -151,6 +158,7 @@ def test_converters_on_none_and_own_type(name):
     assert not calls("btp_IsAssignable")
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("name,obj,message", [
     ("idisposable", 5, "can't build IDisposable value from 'int'"),
     ("idisposable", [1], "can't build IDisposable value from 'list'"),
@@ -163,6 +171,7 @@ def test_converters_refuse(name, obj, message):
     assert str(error.value) == message
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("name,make", [
     ("iterable", lambda: [1, 2]),
     ("iterable", lambda: (1,)),
@@ -204,6 +213,7 @@ def test_other_wrappers_are_asked(name, type_name, assignable):
     assert len(calls("btp_IsAssignable")) == 1
 
 
+@pytest.mark.clr
 def test_a_wrapper_is_never_taken_for_a_python_iterable():
     # An enumerator wrapper is a Python iterator too, but as a wrapper it is
     # asked about, not passed as a Python object.

@@ -1,8 +1,9 @@
 """`_IListWrapper` and `_IColWrapper`: managed lists and counted collections as
 Python sequences.
 
-The managed side is the stand-in's list ("System.Collections.Generic.List`1")
-and queue-like counted collection, made from Python values by their SiApi
+The managed side is a list ("System.Collections.Generic.List`1[System.Object]")
+and a queue-like counted collection ("System.Collections.Generic.Queue`1"),
+the stand-in's or the real runtime's, made from Python values by their SiApi
 factories, so every item crosses the border both ways through the module's
 callbacks. Where the wrappers promise Python's list behaviour, a table runs
 each operation on a wrapper and on a plain list and compares results and
@@ -151,6 +152,7 @@ def outcome(operation, sequence):
         return type(error), str(error)
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("name", sorted(AGREE))
 def test_list_wrapper_agrees_with_python_list(name):
     operation = AGREE[name]
@@ -162,6 +164,7 @@ def test_list_wrapper_agrees_with_python_list(name):
         "i:%d" % v if isinstance(v, int) else "s:%s" % v for v in expected_list)
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("values", [
     [None, True, 7, -2 ** 62, 2.5, "text", "\U0001f600"],
     [],
@@ -174,12 +177,14 @@ def test_items_cross_the_border_both_ways(values):
     assert list(c) == values and c.copy() == values and len(c) == c.length == len(values)
 
 
+@pytest.mark.clr
 def test_concatenation_takes_any_iterable():
     x = p.new_ilist([1, 2])
     assert x + (3, 4) == x + range(3, 5) == x + iter([3, 4]) == x + p.new_ilist([3, 4]) == [1, 2, 3, 4]
     assert x + {5: 0} == [1, 2, 5]
 
 
+@pytest.mark.clr
 def test_results_are_new_python_lists():
     x = p.new_ilist([1, 2])
     for result in (x[:], x + [], x * 1, x.copy()):
@@ -188,6 +193,7 @@ def test_results_are_new_python_lists():
     assert x[:] == [1, 2]
 
 
+@pytest.mark.clr
 def test_equality_is_that_of_the_managed_objects():
     x = p.new_ilist([1, 2])
     assert x != [1, 2] and not x == [1, 2]
@@ -198,6 +204,7 @@ def test_equality_is_that_of_the_managed_objects():
 # ---- where the wrappers deliberately differ ------------------------------------------
 
 
+@pytest.mark.clr
 def test_slice_assignment_never_changes_the_length():
     x = p.new_ilist([1, 2, 3])
     with pytest.raises(ValueError, match=r"^attempt to assign sequence of size 3 to extended slice of size 2$"):
@@ -215,6 +222,7 @@ def test_pop_none_is_pop_without_index():
     assert calls("Pop") == [(0, 0)]
 
 
+@pytest.mark.clr
 def test_messages_of_their_own():
     x = p.new_ilist([1, 2])
     with pytest.raises(IndexError, match="^list index out of range$"):
@@ -258,6 +266,7 @@ def test_values_beyond_32_bits_are_refused_before_any_managed_call(operation, er
     assert x[:] == [1, 2]
 
 
+@pytest.mark.clr
 def test_failed_item_conversion_keeps_what_was_added():
     x = p.new_ilist([1])
     with pytest.raises(TypeError):
@@ -389,11 +398,89 @@ def test_managed_exceptions_reach_python():
     standin.script_raise(ASM, LIST, "SqGetItem", "System.InvalidOperationException", "busy")
     with pytest.raises(RuntimeError, match=r"^Proxy error\(System.InvalidOperationException\): busy$"):
         x[0]
-    # Mixed kinds cannot be ordered by the managed comparer; the list stays.
-    y = p.new_ilist([1, "a"])
-    with pytest.raises(RuntimeError, match="Failed to compare"):
-        y.sort()
-    assert y[:] == [1, "a"]
+
+
+def item_text(values):
+    """Python values in the notation of the probe's new_sequence."""
+    def one(v):
+        if v is None:
+            return "n"
+        if isinstance(v, bool):
+            return "b:%d" % v
+        return ("i:%d" if isinstance(v, int) else "d:%r" if isinstance(v, float) else "s:%s") % v
+    return "|".join(one(v) for v in values)
+
+
+LIST_KINDS = {
+    "list": lambda values: p.new_ilist(values),
+    "array": lambda values: p.wrap(I._ArrayWrapper, p.new_sequence("System.Object[]", item_text(values))),
+    "array list": lambda values: p.wrap(I._ArrListWrapper, p.new_sequence("System.Collections.ArrayList",
+                                                                           item_text(values))),
+}
+
+
+@pytest.mark.clr
+@pytest.mark.parametrize("kind", sorted(LIST_KINDS))
+@pytest.mark.parametrize("items, reverse, expected", [
+    ([3, 2.5, -1, 2 ** 40], False, [-1, 2.5, 3, 2 ** 40]),  # numbers by value, whatever their managed type
+    (["b", "B", "\xe9", "a"], False, ["B", "a", "b", "\xe9"]),  # strings by code unit, as Python orders str
+    ([True, False, True], True, [True, True, False]),
+    ([None, 2, None, 1], False, [None, None, 1, 2]),  # null first, where Python's list would refuse
+    ([1, 1.0, 0, 1.0], True, [1, 1.0, 1.0, 0]),  # stable in both directions, as Python's sort
+    ([1, "a"], False, None),  # no common order: the managed comparer refuses, the items stay
+    ([1, True], False, None),
+])
+def test_sort_order(kind, items, reverse, expected):
+    x = LIST_KINDS[kind](items)
+    if expected is None:
+        with pytest.raises(RuntimeError, match=r"^Proxy error\(System.InvalidOperationException\): "
+                                               "Failed to compare two elements in the array.$"):
+            x.sort(reverse=reverse)
+        expected = items
+    else:
+        assert x.sort(reverse=reverse) is None
+    assert [(v, type(v)) for v in x] == [(v, type(v)) for v in expected]
+
+
+@pytest.mark.clr
+def test_searches_compare_as_the_managed_side_does():
+    x = p.new_ilist([1, 1.0, True, "1", None])
+    # Object.Equals: an integer, a float, a truth value and a string are four items.
+    assert [x.count(v) for v in (1, 1.0, True, "1", None)] == [1] * 5
+    assert (x.index(1.0), x.index(True), x.index(None), 0 in x) == (1, 2, 4, False)
+    x.remove(True)
+    assert [(v, type(v)) for v in x] == [(1, int), (1.0, float), ("1", str), (None, type(None))]
+
+
+@pytest.mark.clr
+@pytest.mark.parametrize("value, error, message", [
+    (2 ** 63 - 1, None, None),
+    (-2 ** 63, None, None),
+    (2 ** 63, RuntimeError, "Proxy error(System.OverflowException): Value was either too large or too small for an Int64."),
+    (2 ** 64, TypeError, "can't build integer value from 'int'"),
+])
+def test_integers_a_collection_keeps(value, error, message):
+    if error is None:
+        assert p.new_ilist([value])[0] == value
+        return
+    with pytest.raises(error) as raised:
+        p.new_ilist([value])
+    assert str(raised.value) == message
+
+
+@pytest.mark.clr
+def test_kinds_refuse_objects_of_other_classes_as_a_cast_does():
+    message = r"^Proxy error\(System.InvalidCastException\): Unable to cast object of type '%s' to type '%s'.$"
+    enumerable = p.wrap(I._IColWrapper, p.new_sequence("Tovrin.Testing.Interop.Bag", "i:1"))
+    with pytest.raises(RuntimeError, match=message % ("Tovrin.Testing.Interop.Bag", "System.Collections.ICollection")):
+        len(enumerable)
+    counted = p.wrap(I._IListWrapper, p.new_null_bag())
+    assert len(counted) == 0
+    with pytest.raises(RuntimeError, match=message % ("Tovrin.Testing.Interop.NullBag", "System.Collections.IList")):
+        counted[0]
+    # Searches walk the collection's enumerator, here a null one.
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.NullReferenceException\): "):
+        counted.count(2)
 
 
 @pytest.mark.parametrize("member, status, error, message", [
@@ -432,6 +519,7 @@ def test_collection_whose_enumeration_disagrees_with_its_length(length, operatio
         operation(c)
 
 
+@pytest.mark.clr
 def test_collection_without_an_enumerator():
     c = p.wrap(I._IColWrapper, p.new_null_bag())
     with pytest.raises(ValueError, match="^the collection was modified during the operation$"):
@@ -458,6 +546,7 @@ class Forged:
     _tovrin_clr_castable_obj = None
 
 
+@pytest.mark.clr
 def test_list_converter():
     x = p.new_ilist([1])
     assert p.convert("ilist", None) == (0, 0)
@@ -474,6 +563,7 @@ def test_list_converter():
             p.convert("ilist", refused)
 
 
+@pytest.mark.clr
 def test_collection_converter():
     c = p.new_icol([1])
     assert p.convert("icollection", None) == (0, 0)
@@ -488,12 +578,14 @@ def test_collection_converter():
             p.convert("icollection", refused)
 
 
+@pytest.mark.clr
 def test_write_callback_wraps_a_list_handle():
     handle = p.new_sequence(MANAGED_LIST, "i:4|s:x")
     x = p.write_ilist(handle)
     assert type(x) is I._IListWrapper and x[:] == [4, "x"]
 
 
+@pytest.mark.clr
 def test_cast_protocol():
     x = p.new_ilist([1])
     result = I._IListWrapper._cast_to(p.wrap(I._IterableWrapper, p.new_sequence(MANAGED_LIST, "i:2")))

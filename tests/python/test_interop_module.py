@@ -52,6 +52,7 @@ def bag(items="i:1|i:2"):
 # ---- the module ---------------------------------------------------------------
 
 
+@pytest.mark.clr
 def test_module_tree():
     assert p._wrpgen.__name__ == "interop_probe._wrpgen"
     assert I.__name__ == "interop_probe._wrpgen._interop"
@@ -62,6 +63,7 @@ def test_module_tree():
     assert not [n for n in sys.modules if "_wrpgen" in n]
 
 
+@pytest.mark.clr
 def test_the_eleven_types_in_order():
     assert sorted(n for n in dir(I) if not n.startswith("__")) == sorted(ORDER)
     # Added in order: the module dictionary keeps insertion order.
@@ -75,6 +77,7 @@ def test_the_eleven_types_in_order():
             type("Sub", (cls,), {})
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("name", ORDER)
 def test_marks(name):
     own = getattr(I, name).__dict__
@@ -90,6 +93,7 @@ def test_marks(name):
         assert "_additional_interfaces" not in own and "_implicit_interfaces" not in own
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("name", [n for n in ORDER if n != "_ShlBufferView"])
 def test_calling_a_type_has_no_constructor(name):
     with pytest.raises(TypeError, match="^type has no available constructor$"):
@@ -102,6 +106,7 @@ def test_calling_a_type_has_no_constructor(name):
 CAST_MEMBERS = ["get_type", "_type_of", "_cast_to", "_cast_from", "_is_assignable", "_reinterpret_obj", "_cast_as"]
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("name,before", [("_IDisposableWrapper", ["__enter__", "__exit__"]),
                                          ("_IterWrapper", []), ("_IterableWrapper", [])])
 def test_method_tables(name, before):
@@ -109,6 +114,7 @@ def test_method_tables(name, before):
     assert [n for n in vars(getattr(I, name)) if n in known] == before + CAST_MEMBERS
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("name", ["_IterableWrapper", "_IterWrapper", "_IDisposableWrapper"])
 def test_type_of(name):
     t = getattr(I, name)._type_of()
@@ -129,26 +135,33 @@ def test_cast_reaches_its_own_delegate(member, delegate):
             if "SiApiEnumerable::" in line] == [delegate]
 
 
+@pytest.mark.clr
 def test_cast_outcomes():
-    b = bag()
     plain = p.new_object("Tovrin.Testing.Interop.Plain", True)
     cast_to = I._IterableWrapper._cast_to
     # Not castable: a failed cast, the managed side says 0.
     r = cast_to(plain)
     assert (r.success, r.item) == (False, None)
-    # None crosses as a null handle; the stand-in casts null to null.
-    standin.log()
+    # None crosses as a null handle, which casts to null.
     r = cast_to(None)
     assert (r.success, r.item) == (True, None)
-    assert calls("btp_CastTo") == [ASM + " " + SIAPI + "SiApiEnumerable::btp_CastTo(ptr, ptr)"]
-    # Not a wrapper at all: a failed cast without asking.
-    standin.reset()
-    standin.log()
+    # Not a wrapper at all: a failed cast.
     r = cast_to(5)
-    assert (r.success, r.item) == (False, None) and not calls("btp_CastTo")
+    assert (r.success, r.item) == (False, None)
     # The result is T itself, never the most derived type.
     r = I._IDisposableWrapper._cast_to(p.wrap(I._IDisposableWrapper, p.new_resource()))
     assert type(r.item) is I._IDisposableWrapper
+
+
+def test_casts_of_none_ask_the_managed_side_and_of_other_objects_do_not():
+    cast_to = I._IterableWrapper._cast_to
+    standin.log()
+    cast_to(None)
+    assert calls("btp_CastTo") == [ASM + " " + SIAPI + "SiApiEnumerable::btp_CastTo(ptr, ptr)"]
+    standin.reset()
+    standin.log()
+    cast_to(5)
+    assert not calls("btp_CastTo")
 
 
 @pytest.mark.parametrize("status,outcome", [(0, (False, None)), (-1, (True, "wrapped")), (7, (True, "wrapped"))])
@@ -175,13 +188,19 @@ def test_cast_from_never_succeeds(argument):
     assert not [line for line in standin.log_lines() if "btp_" in line]
 
 
+@pytest.mark.clr
 def test_is_assignable():
     b = bag()
     r = p.wrap(I._IDisposableWrapper, p.new_resource())
     assert I._IterableWrapper._is_assignable(b) is True
     assert I._IterableWrapper._is_assignable(r) is False
     assert I._IDisposableWrapper._is_assignable(r) is True
-    standin.reset()
+    assert I._IterableWrapper._is_assignable(None) is False
+    assert I._IterableWrapper._is_assignable(5) is False
+
+
+def test_is_assignable_asks_about_wrappers_only():
+    b = bag()
     standin.log()
     assert I._IterableWrapper._is_assignable(None) is False
     assert I._IterableWrapper._is_assignable(5) is False
@@ -201,22 +220,27 @@ def test_reinterpret_interface_like(name):
     assert not [line for line in standin.log_lines() if "btp_" in line]
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("name", CLASS_LIKE)
 def test_reinterpret_class_like(name):
     cls = getattr(I, name)
-    siapi = SIAPI + SIAPI_TYPES[name]
     message = "_reinterpret_obj() expects a .Net Object argument, got a %s object"
     # Only None and plain Objects: every other wrapper is refused too.
     for argument, type_name in ((5, "int"), (bag(), I._IterableWrapper.__module__ + "._IterableWrapper")):
         with pytest.raises(TypeError) as error:
             cls._reinterpret_obj(argument)
         assert str(error.value) == message % type_name
-    standin.log()
     assert cls._reinterpret_obj(None) is None
-    assert calls("btp_ReInterpretObj") == [ASM + " " + siapi + "::btp_ReInterpretObj(null, ptr)"]
     # An object of another type: the managed side refuses with its exception.
-    with pytest.raises(RuntimeError, match="InvalidCastException"):
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.InvalidCastException\): Specified cast is not valid.$"):
         cls._reinterpret_obj(p.new_object("Tovrin.Testing.Interop.Plain", True))
+
+
+@pytest.mark.parametrize("name", CLASS_LIKE)
+def test_reinterpret_of_none_asks_the_managed_side(name):
+    standin.log()
+    assert getattr(I, name)._reinterpret_obj(None) is None
+    assert calls("btp_ReInterpretObj") == [ASM + " " + SIAPI + SIAPI_TYPES[name] + "::btp_ReInterpretObj(null, ptr)"]
 
 
 # ---- kinds whose hosts did not bind ---------------------------------------------------
@@ -272,6 +296,7 @@ def test_kind_whose_dependency_did_not_bind(isolated):
     assert out.stdout.splitlines() == ["VALID " + message] + [chained] * 4 + ["LEAKED 0"]
 
 
+@pytest.mark.clr
 def test_validity_queries_of_usable_kinds():
     # A usable kind leaves the message untouched (the probe checks it).
     for kind in ("idisposable", "iter", "iterable"):

@@ -60,6 +60,7 @@ def read_counts():
 
 # ---- reading ---------------------------------------------------------------------------
 
+@pytest.mark.clr
 @pytest.mark.parametrize("args", [(), (None,), (-5,)])
 def test_read_without_a_size_reads_to_the_end(args):
     s = stream(b"0123456789", max_read=3)
@@ -92,6 +93,7 @@ def test_reading_to_the_end_grows_the_buffer_in_steps():
     assert read_counts() == [1024, 4096, 4096, 18432, 17648]
 
 
+@pytest.mark.clr
 def test_readall_and_read_of_an_empty_stream():
     assert stream(b"xyz").readall() == b"xyz"
     assert stream().read() == b""
@@ -109,6 +111,7 @@ def test_readline_gives_back_what_it_read_ahead(max_read):
     assert s.readline() == b""
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("limit, expected", [(2, b"ab"), (3, b"ab\n"), (0, b""), (None, b"ab\n")])
 def test_readline_limit(limit, expected):
     s = stream(b"ab\ncd")
@@ -116,12 +119,14 @@ def test_readline_limit(limit, expected):
     assert s.tell() == len(expected)
 
 
+@pytest.mark.clr
 def test_long_lines_grow_the_line_buffer():
     lines = [b"x" * 3000 + b"\n", b"y" * 20000 + b"\n", b"tail"]
     s = stream(b"".join(lines), max_read=700)
     assert [s.readline() for _ in range(4)] == lines + [b""]
 
 
+@pytest.mark.clr
 def test_readlines_and_iteration_give_lines():
     data = b"one\ntwo\n\nthree"
     expected = [b"one\n", b"two\n", b"\n", b"three"]
@@ -132,6 +137,7 @@ def test_readlines_and_iteration_give_lines():
     assert stream(data).readlines(5) == [b"one\n", b"two\n"]
 
 
+@pytest.mark.clr
 def test_line_reading_needs_a_seekable_stream():
     s = stream(b"a\nb", flags=3)
     for attempt in (s.readline, s.readlines, lambda: iter(s)):
@@ -150,6 +156,7 @@ def test_a_failing_seekable_check_is_chained():
     assert "disk gone" in str(raised.value.__cause__)
 
 
+@pytest.mark.clr
 def test_readinto():
     s = stream(b"abcdef")
     target = bytearray(4)
@@ -166,6 +173,7 @@ def test_readinto_stops_at_a_short_read():
     assert read_counts() == [6]
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("target, message", [
     (b"abc", "readinto argument must be read-write bytes-like object, not 'bytes'"),
     (None, "readinto argument must be read-write bytes-like object, not 'None'"),
@@ -194,6 +202,7 @@ def test_a_read_count_beyond_the_request_is_refused():
 
 # ---- writing, seeking, truncating ------------------------------------------------------
 
+@pytest.mark.clr
 def test_write_and_contents():
     s = stream()
     assert s.write(b"hello ") == 6
@@ -210,6 +219,7 @@ def test_write_of_nothing_makes_one_call():
     assert [args[-1] for args in calls("Write")] == ["0"]
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("data, message", [
     ("text", "write argument must be bytes-like object, not 'str'"),
     (None, "write argument must be bytes-like object, not 'None'"),
@@ -220,6 +230,7 @@ def test_write_refuses(data, message):
         stream().write(data)
 
 
+@pytest.mark.clr
 def test_writelines_stops_at_the_first_failure():
     s = stream()
     assert s.writelines([b"a", b"b"]) is None
@@ -228,6 +239,7 @@ def test_writelines_stops_at_the_first_failure():
     assert probe.stream_contents(s) == b"abc"
 
 
+@pytest.mark.clr
 def test_seek_and_tell():
     s = stream(b"0123456789")
     assert s.seek(4) == 4
@@ -237,6 +249,7 @@ def test_seek_and_tell():
     assert s.tell() == 10
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("args, message", [
     ((-1,), "negative seek value -1"),
     ((0, 3), "invalid whence (3, should be 0, 1 or 2)"),
@@ -266,6 +279,7 @@ def test_truncate_passes_flag_and_size(args, passed):
     assert probe.stream_contents(s) == b"0123456789"[:expected]
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("args, error, message", [
     (("5",), TypeError, "argument should be integer or None, not 'str'"),
     ((1, 2), TypeError, "truncate() takes at most 1 argument (2 given)"),
@@ -278,6 +292,7 @@ def test_truncate_refuses(args, error, message):
         assert str(raised.value) == message
 
 
+@pytest.mark.clr
 def test_read_argument_errors():
     s = stream(b"abc")
     with pytest.raises(TypeError, match=re.escape("read() takes at most 1 argument (2 given)")):
@@ -290,6 +305,7 @@ def test_read_argument_errors():
 
 # ---- capabilities, closing, context manager -------------------------------------------
 
+@pytest.mark.clr
 @pytest.mark.parametrize("flags", [1, 2, 4, 7, 0])
 def test_capabilities_follow_the_managed_stream(flags):
     s = stream(flags=flags)
@@ -317,6 +333,7 @@ def test_close_is_once_and_final():
     assert standin.log_lines() == []  # nothing reached the managed side
 
 
+@pytest.mark.clr
 def test_fileno_is_never_supported():
     s = stream()
     for _ in range(2):
@@ -356,8 +373,45 @@ def test_a_managed_flush_error_propagates():
     assert s.flush() is None
 
 
+@pytest.mark.clr
+def test_a_stream_closed_through_another_wrapper():
+    s = stream(b"abc")
+    other = probe.stream_round_trip(s)
+    s.close()
+    assert other.closed is False  # a wrapper knows of its own close only
+    assert (other.readable(), other.writable(), other.seekable()) == (False, False, False)
+    assert other.flush() is None  # nothing to flush, open or closed
+    for attempt in (lambda: other.read(1), other.tell, lambda: other.write(b"x"), lambda: other.seek(0)):
+        with pytest.raises(RuntimeError, match=r"^Proxy error\(System.ObjectDisposedException\): "
+                                               r"Cannot access a closed Stream.$"):
+            attempt()
+
+
+@pytest.mark.clr
+@pytest.mark.parametrize("action, error", [
+    (lambda s: s.seek(0, -1), "System.ArgumentException): Invalid seek origin."),
+    (lambda s: s.seek(-5, 1), "System.IO.IOException): "
+                              "An attempt was made to move the position before the beginning of the stream."),
+    (lambda s: s.seek(2 ** 31), "System.ArgumentOutOfRangeException): "
+                                "Stream length must be non-negative and less than 2^31 - 1 - origin.\n"
+                                "Parameter name: offset"),
+    (lambda s: s.truncate(-1), "System.ArgumentOutOfRangeException): "
+                               "Stream length must be non-negative and less than 2^31 - 1 - origin.\n"
+                               "Parameter name: value"),
+    (lambda s: (s.seek(2 ** 31 - 2), s.write(b"xyz")), "System.IO.IOException): Stream was too long."),
+    (lambda s: probe.new_stream(b"", 5, 0).write(b"x"), "System.NotSupportedException): "
+                                                         "Stream does not support writing."),
+])
+def test_managed_stream_errors(action, error):
+    s = stream(b"abc")
+    with pytest.raises(RuntimeError) as raised:
+        action(s)
+    assert str(raised.value) == "Proxy error(" + error
+
+
 # ---- the io module over the wrapper ---------------------------------------------------
 
+@pytest.mark.clr
 def test_buffered_and_text_readers_over_the_wrapper():
     s = stream("grüße\nzwei\n".encode("utf-8"), max_read=5)
     with io.TextIOWrapper(io.BufferedReader(s, buffer_size=8), encoding="utf-8") as text:
@@ -366,6 +420,7 @@ def test_buffered_and_text_readers_over_the_wrapper():
     assert s.closed is True
 
 
+@pytest.mark.clr
 def test_buffered_random_and_text_writer_over_the_wrapper():
     s = stream()
     text = io.TextIOWrapper(io.BufferedRandom(s), encoding="utf-8", newline="")
@@ -380,21 +435,27 @@ def test_buffered_random_and_text_writer_over_the_wrapper():
 
 # ---- the cast protocol of the stream kind ---------------------------------------------
 
+@pytest.mark.clr
 def test_stream_casts():
     s = stream()
     assert StreamWrapper._is_assignable(s) is True
     assert StreamWrapper._is_assignable(None) is False
     result = StreamWrapper._cast_as(s)
     assert result.success is True and type(result.item) is StreamWrapper and result.item == s
-    standin.script_result(ASM, STREAM_HOST, "btp_CastTo", 0)
-    result = StreamWrapper._cast_to(None)
-    assert (result.success, result.item) == (False, None)
+    assert str(StreamWrapper._type_of()) == "System.IO.Stream"
     full_name = "%s.%s" % (StreamWrapper.__module__, StreamWrapper.__name__)
     message = "_reinterpret_obj() expects a .Net Object argument, got a %s object" % full_name
     with pytest.raises(TypeError, match="^%s$" % re.escape(message)):
         StreamWrapper._reinterpret_obj(s)
 
 
+def test_a_stream_cast_the_managed_side_refuses():
+    standin.script_result(ASM, STREAM_HOST, "btp_CastTo", 0)
+    result = StreamWrapper._cast_to(None)
+    assert (result.success, result.item) == (False, None)
+
+
+@pytest.mark.clr
 def test_the_type_cannot_be_constructed():
     with pytest.raises(TypeError, match="type has no available constructor"):
         StreamWrapper()
@@ -408,6 +469,7 @@ class RawFile(io.RawIOBase):
     pass
 
 
+@pytest.mark.clr
 def test_converter_kinds():
     s = stream()
     raw = RawFile()
@@ -418,6 +480,7 @@ def test_converter_kinds():
     assert convert_stream(buffered) == (2, buffered)
 
 
+@pytest.mark.clr
 def test_results_give_back_the_same_stream_or_file():
     s = stream(b"abc")
     buffered = io.BytesIO()
@@ -441,6 +504,7 @@ def streva(monkeypatch):
     return module
 
 
+@pytest.mark.clr
 def test_converter_with_buffer_streams(streva):
     buffer_stream = streva.BufferStream()
     assert convert_stream(buffer_stream) == (2, buffer_stream)
@@ -449,6 +513,7 @@ def test_converter_with_buffer_streams(streva):
             convert_stream(refused)
 
 
+@pytest.mark.clr
 def test_converter_without_buffer_streams_fails_with_the_import_error(monkeypatch):
     monkeypatch.setitem(sys.modules, "tovrin.streva", None)
     with pytest.raises(ImportError):
@@ -458,6 +523,7 @@ def test_converter_without_buffer_streams_fails_with_the_import_error(monkeypatc
 
 # ---- the buffer view --------------------------------------------------------------------
 
+@pytest.mark.clr
 def test_buffer_view_requests():
     probe.lent_fill(b"0123456789abcdef")
     read_only = probe.lend_view(1)
@@ -479,6 +545,7 @@ def test_buffer_view_requests():
     assert not hasattr(ShlBufferView, "_tovrin_clr_castable_obj")
 
 
+@pytest.mark.clr
 def test_a_revoked_view_no_longer_reaches_the_memory():
     view = probe.lend_view(0)
     assert probe.revoke_view(view) is None
@@ -486,6 +553,7 @@ def test_a_revoked_view_no_longer_reaches_the_memory():
         memoryview(view)
 
 
+@pytest.mark.clr
 def test_revoking_a_view_that_is_still_exported_fails():
     view = probe.lend_view(0)
     kept = memoryview(view)

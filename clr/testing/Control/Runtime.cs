@@ -2,7 +2,6 @@
 // through the wrapper library's delegate binding from ctypes.
 using System;
 using System.IO;
-using System.Runtime.InteropServices;
 using Tovrin.Sweepa;
 
 namespace Tovrin.Testing.Control
@@ -32,24 +31,6 @@ namespace Tovrin.Testing.Control
         static long ReleasedPyObjects()
         {
             return GcHost.ReleasedCount;
-        }
-
-        // A handle to a new object of the type with the given full name (UTF-8),
-        // looked up in the assembly named after its namespace, as the types of
-        // the test assemblies are; the null handle when there is no such type.
-        // Types without a public constructor are made too.
-        static IntPtr NewObject(IntPtr utf8TypeName)
-        {
-            try
-            {
-                string name = Marshal.PtrToStringAnsi(utf8TypeName);
-                Type type = Type.GetType(name + ", " + name.Substring(0, name.LastIndexOf('.')), true);
-                return Handles.New(Activator.CreateInstance(type, true));
-            }
-            catch (Exception)
-            {
-                return IntPtr.Zero;  // nothing managed unwinds into the caller
-            }
         }
 
         // The runtime's own major version, as the framework names itself in

@@ -1,7 +1,7 @@
 // Test types of the disposable, enumerator and enumerable kinds:
 //
-//   Tovrin.Testing.Interop.Bag        a collection implementing IEnumerable
-//   Tovrin.Testing.Interop.NullBag    an enumerable whose GetEnumerator gives null
+//   Tovrin.Testing.Interop.Bag        a collection implementing IEnumerable only
+//   Tovrin.Testing.Interop.NullBag    a counted collection whose GetEnumerator gives null
 //   Tovrin.Testing.Interop.Resource   an IDisposable that counts its disposals
 
 #include "tovrin_standin/interop.h"
@@ -36,7 +36,7 @@ const RuntimeType& resource_type() {
 }
 
 const RuntimeType& bag_type = define_sequence_type("Tovrin.Testing.Interop.Bag");
-const RuntimeType& null_bag_type = define_sequence_type("Tovrin.Testing.Interop.NullBag");
+const RuntimeType& null_bag_type = define_sequence_type("Tovrin.Testing.Interop.NullBag", {"System.Collections.ICollection"});
 
 void* NewResource() noexcept {
     if (enter(kEnumerables, "NewResource").raised) return nullptr;
