@@ -1,7 +1,8 @@
-// The cast members every wrapper type has ("btp_TypeOf", "btp_CastTo",
-// "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"), over the managed
-// type the wrapper type stands for. A generated wrapper type forwards each of
-// its cast delegates here with that type.
+// The cast members of generated wrapper types ("btp_CastTo", "btp_CastAs",
+// "btp_ReInterpretObj") over the managed type the wrapper type stands for: a
+// class-like wrapper type takes a handle in "btp_CastAs", and a structure
+// comes out as a boxed copy, as a cast of a value type copies it. "btp_TypeOf"
+// and "btp_IsAssignable" are the interop kinds' own (Casts).
 using System;
 using System.Runtime.CompilerServices;
 using Tovrin.Sweepa;
@@ -11,22 +12,6 @@ namespace Tovrin.WrpGen.Wrappers
 {
     internal static unsafe class WrapperCasts
     {
-        // 1 with a handle to the type object in *output.
-        public static int TypeOf(Type target, IntPtr* output)
-        {
-            try
-            {
-                Bridge.CheckOut(output);
-                *output = Handles.New(target);
-                return 1;
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-                return 0;
-            }
-        }
-
         // Casting null succeeds with null; an object of another type fails
         // the cast (0), or gives null for "as" (1). -1 with the managed
         // exception reported (a handle that is not live).
@@ -61,27 +46,6 @@ namespace Tovrin.WrpGen.Wrappers
         public static int CastAs(Type target, VariantArg* source, IntPtr* output)
         {
             return Cast(target, source == null ? IntPtr.Zero : source->Value, output, true);
-        }
-
-        // 1 when the object behind the handle is one of the type; 0 for null
-        // and for a handle that is not live.
-        public static int IsAssignable(Type target, IntPtr source)
-        {
-            try
-            {
-                object value = Handles.Get(source);
-                return value != null && target.IsInstanceOfType(value) ? 1 : 0;
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-                return 0;
-            }
-        }
-
-        public static int IsAssignable(Type target, VariantArg* source)
-        {
-            return IsAssignable(target, source == null ? IntPtr.Zero : source->Value);
         }
 
         // The same object seen as the type: null stays null; one of another

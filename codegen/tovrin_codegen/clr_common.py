@@ -94,11 +94,11 @@ def forward(name: str, ret: str, params, call: str) -> str:
 # btp_CastAs and btp_IsAssignable, an interface-like one (or a wrapper type
 # whose `cast_source` is variant) a record.
 _CAST_PARAMS = {
-    "btp_TypeOf": (["void**"], "WrapperCasts.TypeOf({t}, a0)"),
+    "btp_TypeOf": (["void**"], "Casts.TypeOf({t}, a0)"),
     "btp_CastTo": (["const VariantArg*", "void**"], "WrapperCasts.CastTo({t}, a0, a1)"),
     "btp_ReInterpretObj": (["void*", "void**"], "WrapperCasts.ReInterpretObj({t}, a0, a1)"),
     "btp_CastAs": (["{s}", "void**"], "WrapperCasts.CastAs({t}, a0, a1)"),
-    "btp_IsAssignable": (["{s}"], "WrapperCasts.IsAssignable({t}, a0)"),
+    "btp_IsAssignable": (["{s}"], "Casts.IsAssignable({t}, a0)"),
 }
 
 
