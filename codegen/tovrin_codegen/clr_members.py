@@ -12,7 +12,8 @@ from .generic_callbacks import reader_slot
 from .model import Module, Param, TypeDef
 from .signatures import all_signatures, value_by_ref
 
-_INTEGERS = ("int", "int8", "int16", "int64", "uint8", "uint16", "uint32", "uint64", "float", "float32")
+# Kinds that cross as the C# number itself.
+_NUMBERS = ("int", "int8", "int16", "int64", "uint8", "uint16", "uint32", "uint64", "float", "float32")
 _ELEMENT_NAMES = {"str": "System.String", "object": "System.Object"}
 
 
@@ -50,7 +51,7 @@ def _arg(module: Module, t: TypeDef, kind: str, a: str) -> str:
         return "%s != 0" % a
     if kind == "char":
         return "(char)%s" % a
-    if kind in _INTEGERS:
+    if kind in _NUMBERS:
         return a
     if kind == "UUID":
         return "Arguments.Guid(%s)" % a
@@ -71,8 +72,8 @@ def _by_ref(module: Module, t: TypeDef, p, n: int, local: str) -> tuple:
     handing it back) of a by-reference parameter passed as arguments n and
     n + 1: a value kind as its value and a pointer of its type, an open kind
     as a variant and a slot for a new Python object."""
-    if value_by_ref(module, p.kind) and (p.kind in _INTEGERS or p.kind == "bool"):
-        managed = {"bool": "bool", "char": "char"}.get(p.kind) or cs_type(kinds.resolve_arg(module, p.kind).c_param)
+    if value_by_ref(module, p.kind) and (p.kind in _NUMBERS or p.kind == "bool"):
+        managed = "bool" if p.kind == "bool" else cs_type(kinds.resolve_arg(module, p.kind).c_param)
         back = "%s ? (byte)1 : (byte)0" % local if p.kind == "bool" else local
     elif p.kind == "object":
         managed, back = "object", "MemberValues.From(%s)" % local
@@ -110,7 +111,7 @@ def _result(module: Module, t: TypeDef, kind, call: str, params) -> str:
         return "return %s ? (byte)1 : (byte)0;" % call
     if kind == "char":
         return "return (ushort)%s;" % call
-    if kind in _INTEGERS:
+    if kind in _NUMBERS:
         return "return %s;" % call
     if kind in ("ready", "str", "object"):
         return "return MemberValues.From(%s);" % call
