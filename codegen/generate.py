@@ -2,7 +2,10 @@
 """Generates a module's native sources and its stand-in assembly from the model.
 
     generate.py --api api/mirrox --out <build>/generated/mirrox --standin-out <dir>
+    generate.py --api api/mirrox --clr-out <dir> [--clr-lacking <list>]
+                                                    (the wrapper assembly's C# for the real runtime)
     generate.py --api api/mirrox --list-outputs     (the files it would write, for CMake)
+    generate.py --api api/mirrox --list-clr-outputs (the C# files it would write)
     generate.py --api api/mirrox --check            (load and validate only)
 """
 
@@ -13,7 +16,8 @@ from pathlib import Path
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from tovrin_codegen import emit_enum, emit_generic, emit_module, emit_native, emit_standin  # noqa: E402
+from tovrin_codegen import emit_clr, emit_enum, emit_generic, emit_module, emit_native, emit_standin  # noqa: E402
+from tovrin_codegen.clr_common import load_lacking  # noqa: E402
 from tovrin_codegen.model import ModelError, load  # noqa: E402
 from tovrin_codegen.validate import validate  # noqa: E402
 
@@ -35,6 +39,13 @@ def render_standin(module):
     return files
 
 
+def render_clr(module, lacking_list=None):
+    """{file name: text} of the wrapper assembly's C#; `lacking_list` names the
+    members the runtime version lacks (none without it)."""
+    lacking = load_lacking(lacking_list, module) if lacking_list else frozenset()
+    return emit_clr.sources(module, lacking)
+
+
 def write(folder: Path, files: dict) -> None:
     for rel, text in files.items():
         path = folder / rel
@@ -50,7 +61,10 @@ def main(argv=None) -> int:
     parser.add_argument("--api", required=True, type=Path)
     parser.add_argument("--out", type=Path)
     parser.add_argument("--standin-out", type=Path)
+    parser.add_argument("--clr-out", type=Path)
+    parser.add_argument("--clr-lacking", type=Path)
     parser.add_argument("--list-outputs", action="store_true")
+    parser.add_argument("--list-clr-outputs", action="store_true")
     parser.add_argument("--check", action="store_true")
     args = parser.parse_args(argv)
     try:
@@ -61,6 +75,18 @@ def main(argv=None) -> int:
         return 1
     if args.check:
         return 0
+    if args.clr_out or args.list_clr_outputs:
+        try:
+            clr = render_clr(module, args.clr_lacking)
+        except (ModelError, OSError) as error:
+            print("%s: %s" % (args.api, error), file=sys.stderr)
+            return 1
+        if args.list_clr_outputs:
+            print(";".join(sorted(clr)))
+            return 0
+        write(args.clr_out, clr)
+        if not (args.out or args.standin_out or args.list_outputs):
+            return 0
     native, standin = render(module), render_standin(module)
     if args.list_outputs:
         print(";".join(sorted(native)))

@@ -28,6 +28,9 @@ class Param:
     name: str           # the keyword, stored literally
     kind: str           # a value kind (kinds.py) or a model type name
     by_ref: bool = False
+    # A by-reference parameter the managed member only writes (C#'s `out`):
+    # it crosses as any by-reference one; the managed call passes it as `out`.
+    out: bool = False
 
 
 @dataclass(frozen=True)
@@ -409,7 +412,7 @@ _METHOD = re.compile(r"^(?P<static>static\s+)?(?P<pinned>pinned\s+)?(?P<py>%s)\s
 _PROPERTY = re.compile(r"^(?P<py>%s)\s*=\s*(?P<managed>%s)\s*:\s*(?P<kind>\S+)(?P<rw>\s+rw)?$" % (_IDENT, _IDENT))
 _CTOR = re.compile(r"^\((?P<params>.*)\)$")
 _INHERITED = re.compile(r"^(?P<py>%s)\s*<-\s*(?P<base>[A-Za-z_][A-Za-z0-9_.]*)$" % _IDENT)
-_PARAM = re.compile(r"^(?P<name>%s)\s*:\s*(?P<ref>ref\s+)?(?P<kind>\S+)$" % _IDENT)
+_PARAM = re.compile(r"^(?P<name>%s)\s*:\s*(?P<ref>(?:ref|out)\s+)?(?P<kind>\S+)$" % _IDENT)
 
 
 def _params(text: str, where: str) -> tuple[Param, ...]:
@@ -421,7 +424,7 @@ def _params(text: str, where: str) -> tuple[Param, ...]:
         m = _PARAM.match(part.strip())
         if not m:
             raise ModelError("%s: cannot read parameter '%s'" % (where, part.strip()))
-        params.append(Param(m["name"], m["kind"], bool(m["ref"])))
+        params.append(Param(m["name"], m["kind"], bool(m["ref"]), out=(m["ref"] or "").strip() == "out"))
     return tuple(params)
 
 

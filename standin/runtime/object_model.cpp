@@ -46,6 +46,9 @@ public:
         m_object = &add_locked({"System.Object", 0, {}, {}, false}, nullptr);
         m_value_type = &add_locked({"System.ValueType", 0, {}, {}, false}, m_object);
         m_type = &add_locked({"System.Type", 0, {}, {}, false}, m_object);
+        // The run-time type of every type object, as the managed side has it.
+        const RuntimeType* info = &add_locked({"System.Reflection.TypeInfo", 0, {}, {}, false}, m_type);
+        m_runtime_type = &add_locked({"System.RuntimeType", 0, {}, {}, false}, info);
     }
 
     const RuntimeType& define(const TypeInfo& info) {
@@ -68,6 +71,7 @@ public:
     const RuntimeType& object() const { return *m_object; }
     const RuntimeType& value_type() const { return *m_value_type; }
     const RuntimeType& type() const { return *m_type; }
+    const RuntimeType& runtime_type() const { return *m_runtime_type; }
 
 private:
     const RuntimeType& define_locked(const TypeInfo& info) {
@@ -99,6 +103,7 @@ private:
     const RuntimeType* m_object = nullptr;
     const RuntimeType* m_value_type = nullptr;
     const RuntimeType* m_type = nullptr;
+    const RuntimeType* m_runtime_type = nullptr;
 };
 
 TypeRegistry& types() {
@@ -182,7 +187,7 @@ ObjectRef Object::clone() const { return std::make_shared<Object>(*this); }
 void Object::dispose() { m_disposed = true; }
 
 TypeObject::TypeObject(const RuntimeType& represented)
-    : Object(system_type_type()), m_represented(&represented) {}
+    : Object(types().runtime_type()), m_represented(&represented) {}
 
 std::u16string TypeObject::to_string() const { return utf8_to_utf16(m_represented->full_name()); }
 

@@ -97,7 +97,11 @@ def no_leaked_handles(request):
 
 
 @pytest.hookimpl(hookwrapper=True)
-def pytest_runtest_teardown(item):
+def pytest_runtest_teardown(item, nextitem):
+    if nextitem is None:
+        # The last test's teardown also ends the session's fixtures, which
+        # count live handles: its fixture values must be gone before that.
+        item.funcargs.clear()
     yield
     # pytest keeps a finished test's fixture values until the session ends;
     # drop them so that the objects they hold are released now.

@@ -13,8 +13,10 @@ import tovrin.mirrox as mirrox
 
 pytestmark = [pytest.mark.clr_only, pytest.mark.usefixtures("no_leaked_handles")]
 
+# Types of the core library: a name without an assembly finds no other (the
+# runtime's ArrayList lives in System.Runtime.Extensions).
 NAMES = ["System.String", "System.Int32", "System.DayOfWeek", "System.Collections.Generic.List`1",
-         "System.IO.MemoryStream", "System.Collections.ArrayList"]
+         "System.IO.MemoryStream", "System.Text.StringBuilder"]
 
 
 def test_a_handle_is_released_when_its_wrapper_goes():

@@ -1,16 +1,25 @@
 """The generator's model checks: faults in model data are refused with the
-file and member named, before any code is written."""
+file and member named, before any code is written. Also the C# emitter's own
+checks: the members a runtime version lacks, kept as data beside the C# side,
+and what it refuses to write rather than guess (what the generated assembly
+does is tested on the real runtime)."""
 
 import os
+import re
 import sys
 import textwrap
+from pathlib import Path
 
 import pytest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "codegen"))
 
+from tovrin_codegen import emit_clr  # noqa: E402
+from tovrin_codegen.clr_common import ClrEmitError, load_lacking  # noqa: E402
+from tovrin_codegen.generics import ITER_DELEGATES, ITERABLE_DELEGATES, array_delegates, managed_type  # noqa: E402
 from tovrin_codegen.model import ModelError, load  # noqa: E402
+from tovrin_codegen.signatures import all_signatures  # noqa: E402
 from tovrin_codegen.validate import validate  # noqa: E402
 
 MODULE = """\
@@ -221,3 +230,86 @@ def test_nested_sub_modules_are_keyed_by_their_path(tmp_path):
 def test_sub_module_faults_are_refused(tmp_path, files, order, message):
     with pytest.raises(ModelError, match=message):
         validate(nested_model(tmp_path, files, order))
+
+
+# ---- the C# emitter ------------------------------------------------------------------
+
+LACKING = Path(ROOT) / "clr" / "mirrox" / "lacking_members.txt"
+
+
+def thing(tmp_path, methods):
+    """The probe model with one class Thing: `methods`, and a writable property."""
+    return load(model(tmp_path, """\
+        - name: Thing
+          host: "11111111"
+          wrapper: "22222222"
+          methods: |
+%s
+          properties: |
+            name = Name: str rw
+        """ % textwrap.indent(methods, " " * 12)))
+
+
+def csharp(module, lacking=frozenset()):
+    return emit_clr.sources(module, lacking)["WrpInterop.Tovrin.Probe.cs"]
+
+
+def test_the_reflection_assembly_defines_every_delegate_the_module_binds():
+    mirrox = load(os.path.join(ROOT, "api", "mirrox"))
+    files = emit_clr.sources(mirrox, load_lacking(LACKING, mirrox))
+    text = "\n".join(files.values())
+    defined = {}
+    for namespace, body in re.findall(r"namespace (\S+)\n\{\n(.*?)\n\}\n", text, re.S):
+        cls = re.search(r"class (\w+)", body).group(1)
+        defined["%s.%s" % (namespace, cls)] = re.findall(r"^        static \S+ (\w+)\(", body, re.M)
+    expected = {mirrox.wrapper_type_name(t): t.delegates() for t in mirrox.types}
+    for element, eid in mirrox.arrays:
+        expected[managed_type(eid)] = [name for name, _, _ in array_delegates(mirrox, element)]
+        if element != "Object":
+            expected[managed_type(eid, "Enumerable")] = [name for name, _, _ in ITERABLE_DELEGATES]
+            expected[managed_type(eid, "Enumerator")] = [name for name, _, _ in ITER_DELEGATES]
+    assert defined == expected
+
+
+def test_the_runtimes_lacking_members_are_members_of_the_model(tmp_path):
+    mirrox = load(os.path.join(ROOT, "api", "mirrox"))
+    lacking = load_lacking(LACKING, mirrox)
+    assert "System.Type.IsByRefLike" in lacking and "System.Type.IsSZArray" not in lacking
+    stale = tmp_path / "lacking.txt"
+    stale.write_text("# comment\nSystem.Type.IsByRefLike\n\nSystem.Type.NoSuchMember  # gone\n")
+    with pytest.raises(ModelError, match=r"lacking.txt:4: 'System.Type.NoSuchMember' names no member"):
+        load_lacking(stale, mirrox)
+
+
+def test_a_lacking_member_raises_instead_of_calling(tmp_path):
+    source = csharp(thing(tmp_path, "find = Find(name: str) -> Thing\nfind = Find(name: str, exact: bool) -> Thing"),
+                    frozenset({"Probe.Thing.Find"}))
+    assert source.count('Bridge.Report(Lacking.Member("Probe.Thing", "Find"));') == 2
+    assert ".Find(" not in source
+    # The property setter still calls the real member.
+    assert "((global::Probe.Thing)Bridge.Target(a0)).Name = Strings.From(a1);" in source
+
+
+def test_out_parameters_cross_as_by_reference_ones(tmp_path):
+    module = thing(tmp_path, "take = Take(value: out object) -> bool\nput = Put(value: ref object)")
+    take, put = [m.overloads[0].params[0] for m in module.find("Thing").methods]
+    assert (take.by_ref, take.out, put.by_ref, put.out) == (True, True, True, False)
+    signatures = {name: params for name, _, params in all_signatures(module, module.find("Thing"))}
+    assert signatures["call_000_Take"] == signatures["call_000_Put"] == ["void*", "const VariantArg*", "PyObject**"]
+    source = csharp(module)
+    assert "var result = ((global::Probe.Thing)Bridge.Target(a0)).Take(out r0);" in source
+    assert "object r0 = MemberValues.Open(a1);" in source and ".Put(ref r0);" in source
+    # A value kind passes its value and a pointer for the value it comes back as.
+    source = csharp(thing(tmp_path, "step = Step(at: ref int, done: out bool)"))
+    assert "int r0 = a1;\n                bool r1;\n                ((global::Probe.Thing)Bridge.Target(a0))" \
+           ".Step(ref r0, out r1);\n                *a2 = r0;\n                *a4 = r1 ? (byte)1 : (byte)0;" in source
+
+
+@pytest.mark.parametrize("line, named", [
+    ("stamp = Stamp(at: datetime)", "datetime"),
+    ("span = Span() -> timedelta", "timedelta"),
+    ("count = Count(value: int?)", "nullable"),
+])
+def test_kinds_the_emitter_does_not_write_fail_the_generation(tmp_path, line, named):
+    with pytest.raises(ClrEmitError, match="Thing: .*%s" % named):
+        csharp(thing(tmp_path, line))

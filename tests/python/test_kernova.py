@@ -5,7 +5,9 @@ most behaviour is shown with small Python types that carry the castable mark
 and protocol methods returning real cast results (made through slot 0 of
 sweepa's capsule). Such types are no wrappers of managed objects: the paths
 that reach the managed side are shown with the sample wrapper type of
-`wrapper_probe` where it is built.
+`wrapper_probe` where it is built. The tests marked `clr` need no managed type
+of the stand-in and run on the real runtime as well (test_mirrox.py casts the
+reflection module's types there).
 """
 import ctypes
 import sys
@@ -111,6 +113,7 @@ DOCS = {
 }
 
 
+@pytest.mark.clr
 def test_module_surface():
     public = [name for name in vars(kernova) if not name.startswith("__")]
     assert public == ["cast", "as_of", "is_assignable", "is_typeof_eq", "type_of",
@@ -123,6 +126,7 @@ def test_module_surface():
     assert str(kernova._BACKWARD_COMPATIBILITY_THRESHOLD) == "22.6.0.0"
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("name", sorted(DOCS))
 def test_function_docs_and_signatures(name):
     signature, doc = DOCS[name]
@@ -131,6 +135,7 @@ def test_function_docs_and_signatures(name):
     assert function.__doc__ == doc
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("name", ["cast", "as_of", "is_assignable", "is_typeof_eq"])
 @pytest.mark.parametrize("args", [(int,), (int, 1, 2), ()])
 def test_two_argument_functions_count_their_arguments(name, args):
@@ -139,6 +144,7 @@ def test_two_argument_functions_count_their_arguments(name, args):
     assert str(error.value) == "%s() takes exactly 2 positional arguments (%i given)" % (name, len(args))
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("call", [
     lambda: kernova.cast(dst_type=int, obj=1),
     lambda: kernova.as_of(1, dst_type=int),
@@ -158,6 +164,7 @@ Marked = fake_type("Marked", cast_to=lambda obj: failed(), cast_as=lambda obj: f
                    type_of=lambda: "the type", is_assignable=lambda obj: True)
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("call, error, text", [
     (lambda: kernova.cast("T", Marked()), TypeError, "Argument 'type' must be type object, not 'str'"),
     (lambda: kernova.as_of(Marked(), 5), TypeError, "Argument 'type' must be type object, not 'int'"),
@@ -180,6 +187,7 @@ def test_argument_checks(call, error, text):
     assert type(raised.value) is error
 
 
+@pytest.mark.clr
 def test_inherited_and_metaclass_marks_make_wrapper_types():
     class Sub(Marked):
         pass
@@ -194,6 +202,7 @@ def test_inherited_and_metaclass_marks_make_wrapper_types():
 
 # ---- cast ---------------------------------------------------------------------
 
+@pytest.mark.clr
 def test_cast_returns_the_item_of_a_successful_cast_to():
     item = object()
     calls = Recorder()
@@ -203,6 +212,7 @@ def test_cast_returns_the_item_of_a_successful_cast_to():
     assert calls.calls == [("_cast_to", source)]
 
 
+@pytest.mark.clr
 def test_cast_takes_the_explicit_conversion_route_when_cast_to_fails():
     calls = Recorder()
     Target = fake_type("Target", calls=calls, cast_to=lambda obj: failed(), type_of=lambda: "Target's type",
@@ -214,6 +224,7 @@ def test_cast_takes_the_explicit_conversion_route_when_cast_to_fails():
                            ("_reinterpret_obj", "converted")]
 
 
+@pytest.mark.clr
 def test_cast_of_none_does_not_try_the_explicit_conversion():
     calls = Recorder()
     Target = fake_type("Target", calls=calls, cast_to=lambda obj: failed(), type_of=lambda: "t")
@@ -223,6 +234,7 @@ def test_cast_of_none_does_not_try_the_explicit_conversion():
     assert calls.calls == [("_cast_to", None)]
 
 
+@pytest.mark.clr
 def test_cast_fails_when_both_routes_fail():
     Target = fake_type("Target", cast_to=lambda obj: failed(), type_of=lambda: "t")
     Source = fake_type("Source", cast_from=lambda self, t: failed())
@@ -232,6 +244,7 @@ def test_cast_fails_when_both_routes_fail():
     assert str(error.value) == "Unable to cast a Source object to Target type"
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("method, make_types", [
     ("_cast_to", lambda bad: (fake_type("T", cast_to=lambda obj: bad), Marked)),
     ("_cast_from", lambda bad: (fake_type("T", cast_to=lambda obj: failed(), type_of=lambda: "t"),
@@ -254,6 +267,7 @@ def _raise(*_):
     raise ProtocolError("from the protocol")
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("target, source", [
     (fake_type("T", cast_to=_raise), Marked),
     (fake_type("T", cast_to=lambda obj: failed(), type_of=_raise), fake_type("S", cast_from=lambda s, t: ok(1))),
@@ -268,6 +282,7 @@ def test_cast_passes_protocol_errors_on_unchanged(target, source):
 
 # ---- universal forms ----------------------------------------------------------
 
+@pytest.mark.clr
 @pytest.mark.parametrize("mark", [Ellipsis, True])
 def test_enumeration_members_and_value_structures_cast_through_their_universal_form(mark):
     calls = Recorder()
@@ -283,12 +298,14 @@ def test_enumeration_members_and_value_structures_cast_through_their_universal_f
                            ("as_uni", member), ("_is_assignable", "universal")]
 
 
+@pytest.mark.clr
 def test_other_mark_values_pass_the_object_itself():
     Target = fake_type("Target", cast_to=lambda obj: ok(obj))
     obj = fake_type("Odd", 0)()
     assert kernova.cast(Target, obj) is obj
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("mark", [Ellipsis, True])
 def test_a_failing_universal_form(mark):
     Target = fake_type("Target", cast_to=lambda obj: ok(obj), cast_as=lambda obj: ok(obj),
@@ -306,6 +323,7 @@ def test_a_failing_universal_form(mark):
             call()
 
 
+@pytest.mark.clr
 def test_a_missing_universal_form_method():
     member = fake_type("Member", Ellipsis)()
     with pytest.raises(ValueError, match="not 'Member'"):
@@ -316,6 +334,7 @@ def test_a_missing_universal_form_method():
 
 # ---- as_of --------------------------------------------------------------------
 
+@pytest.mark.clr
 def test_as_of():
     item = object()
     Target = fake_type("Target", cast_as=lambda obj: ok(item) if obj is not None else failed())
@@ -329,6 +348,7 @@ def test_as_of():
     assert str(error.value) == "Unable to cast a Marked object to Refusing type"
 
 
+@pytest.mark.clr
 def test_as_of_checks_the_result_and_passes_errors_on():
     with pytest.raises(TypeError) as error:
         kernova.as_of(Marked(), fake_type("T", cast_as=lambda obj: 1.5))
@@ -337,6 +357,7 @@ def test_as_of_checks_the_result_and_passes_errors_on():
         kernova.as_of(Marked(), fake_type("T", cast_as=_raise))
 
 
+@pytest.mark.clr
 def test_results_and_items_are_not_leaked():
     item = object()
     forget = lambda *call: None  # noqa: E731  (a recorder would keep references)
@@ -361,6 +382,7 @@ class IntSub(int):
     pass
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("obj, type_arg, same_type, assignable", [
     (3, int, True, True),
     (True, int, False, True),          # identity of types, not subclassing
@@ -375,6 +397,7 @@ def test_plain_python_tests(obj, type_arg, same_type, assignable):
     assert kernova.is_assignable(obj, type_arg) is assignable
 
 
+@pytest.mark.clr
 def test_plain_isinstance_errors_pass_on():
     class Meta(type):
         def __instancecheck__(cls, instance):
@@ -384,6 +407,7 @@ def test_plain_isinstance_errors_pass_on():
         kernova.is_assignable(3, Meta("Checked", (), {}))
 
 
+@pytest.mark.clr
 def test_is_assignable_asks_the_wrapper_type():
     calls = Recorder()
     Target = fake_type("Target", calls=calls, is_assignable=lambda obj: obj is None)
@@ -393,6 +417,7 @@ def test_is_assignable_asks_the_wrapper_type():
     assert calls.calls == [("_is_assignable", obj), ("_is_assignable", None)]
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("answer", [1, 0, None, "yes"])
 def test_is_assignable_wants_exactly_a_bool(answer):
     Target = fake_type("Target", is_assignable=lambda obj: answer)
@@ -402,11 +427,13 @@ def test_is_assignable_wants_exactly_a_bool(answer):
         type(answer).__name__)
 
 
+@pytest.mark.clr
 def test_is_assignable_passes_protocol_errors_on():
     with pytest.raises(ProtocolError):
         kernova.is_assignable(Marked(), fake_type("T", is_assignable=_raise))
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("type_object", ["a str", Marked(), None, 42])
 def test_is_typeof_eq_wants_a_managed_type_object_from_type_of(type_object):
     Origin = fake_type("Origin", type_of=lambda: type_object)
@@ -417,6 +444,7 @@ def test_is_typeof_eq_wants_a_managed_type_object_from_type_of(type_object):
                                     "of .Net System.Type, not '%s'" % type(type_object).__name__)
 
 
+@pytest.mark.clr
 def test_is_typeof_eq_passes_type_of_errors_on():
     with pytest.raises(ProtocolError):
         kernova.is_typeof_eq(Marked(), fake_type("Origin", type_of=_raise))
@@ -440,6 +468,7 @@ def test_forged_wrappers_never_reach_the_managed_side(standin_control):
 
 # ---- type_of ------------------------------------------------------------------
 
+@pytest.mark.clr
 def test_type_of_returns_what_the_type_gives():
     answer = object()
     assert kernova.type_of(fake_type("T", type_of=lambda: answer)) is answer
@@ -451,6 +480,7 @@ def test_type_of_returns_what_the_type_gives():
 
 # ---- cast results -------------------------------------------------------------
 
+@pytest.mark.clr
 def test_only_sweepa_cast_results_count():
     class Imitation:
         success, item = True, "forged"
@@ -500,6 +530,7 @@ tovrin.sweepa = fake
 """
 
 
+@pytest.mark.clr
 def test_too_old_sweepa_fails_the_import(isolated):
     setup = FAKE_SWEEPA.format(version="22, 11, 9, 9", version_text="22.11.9.9")
     result = isolated(IMPORT_REPORT.format(setup=setup))

@@ -197,7 +197,13 @@ def test_property(word, t, p):
         with pytest.raises(AttributeError):
             setattr(obj, p.py_name, kind.sample)
         fresh_log()
-        getattr(obj, p.py_name)
+        try:
+            getattr(obj, p.py_name)
+        except RuntimeError:
+            # A hand-written member may answer with a managed exception (a
+            # member that does not apply to the object).
+            if word not in HAND_WRITTEN:
+                raise
         assert len(logged(t, word, p.getter)) == 1
         return
     fresh_log()

@@ -1,5 +1,6 @@
 """tovrin.mirrox: Type, Enum and Object as generated from the API model, over
-the stand-in's generated WrpInterop.Tovrin.Mirrox."""
+the stand-in's generated WrpInterop.Tovrin.Mirrox; the tests marked `clr` run
+on the real runtime's as well."""
 
 import collections
 import uuid
@@ -28,10 +29,17 @@ def day_type():
     return Type.get_type("System.DayOfWeek")
 
 
+@pytest.fixture
+def dictionary():
+    """A generic type definition of two parameters."""
+    return Type.get_type("System.Collections.Generic.Dictionary`2")
+
+
 def calls(method):
     return [line for line in standin.log_lines() if method in line]
 
 
+@pytest.mark.clr
 def test_module_attributes_and_capsules():
     names = [n for n in vars(mirrox) if not n.startswith("__")]
     assert names == ["_FieldDescrType", "_MixMethodDescrType", "Type", "_C_APIT_Type", "Enum", "_C_APIT_Enum",
@@ -44,21 +52,20 @@ def test_module_attributes_and_capsules():
         type("Derived", (Object,), {})
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("cls", [Type, Enum])
 def test_type_and_enum_cannot_be_constructed(cls):
     with pytest.raises(TypeError, match="type has no available constructor"):
         cls()
 
 
-def test_object_constructor_and_its_argument_check():
-    before = standin.live_handles()
+@pytest.mark.clr
+def test_object_constructor_and_its_argument_check(no_leaked_handles):
     o = Object()
     assert o.get_type().full_name == "System.Object"
     for args, kwargs in (((1,), {}), ((), {"x": 1})):
         with pytest.raises(TypeError):
             Object(*args, **kwargs)
-    del o
-    assert standin.live_handles() == before
 
 
 def test_init_again_replaces_the_handle_and_a_failed_init_keeps_it():
@@ -76,13 +83,13 @@ def test_init_again_replaces_the_handle_and_a_failed_init_keeps_it():
 
 
 # One table of result kinds across the generated properties.
+@pytest.mark.clr
 @pytest.mark.parametrize("name, expected", [
     ("full_name", "System.DayOfWeek"),
     ("namespace", "System"),
     ("is_enum", True),
     ("is_interface", False),
-    ("generic_parameter_position", 0),
-    ("generic_type_arguments", None),
+    ("generic_type_arguments", mirrox._wrpgen._generic._ArrayWrapper_C6480AB9),
     ("guid", uuid.UUID),
     ("base_type", Type),
     ("underlying_system_type", Type),
@@ -95,19 +102,33 @@ def test_property_result_kinds(day_type, name, expected):
         assert value == expected and type(value) is type(expected)
 
 
+@pytest.mark.clr
+def test_a_member_that_does_not_apply_raises_the_managed_exception(day_type):
+    with pytest.raises(RuntimeError, match=r"InvalidOperationException\): Method may only be called on a Type "
+                                           r"for which Type.IsGenericParameter is true"):
+        day_type.generic_parameter_position
+    with pytest.raises(RuntimeError, match="InvalidOperationException"):
+        day_type.get_generic_type_definition()
+
+
+@pytest.mark.clr
 def test_properties_are_read_only(obj_type):
     with pytest.raises(AttributeError):
         obj_type.full_name = "x"
 
 
+@pytest.mark.clr
 def test_get_type_is_mixed(obj_type):
     assert Type.get_type("System.Object", True).full_name == "System.Object"
     assert Type.get_type("system.object", False, True).full_name == "System.Object"
-    assert obj_type.get_type().full_name == "System.Type"
+    # A type object's own type derives from System.Type.
+    runtime_type = obj_type.get_type()
+    assert runtime_type.full_name == "System.RuntimeType" and runtime_type.is_subclass_of(Type._type_of())
     with pytest.raises(TypeError):
         obj_type.get_type("System.Object")
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("call, count", [
     (lambda: Type.get_type("System.Object", 1), 3),
     (lambda: Type.get_type(), 3),
@@ -137,6 +158,7 @@ def test_a_managed_exception_in_the_chosen_overload_ends_the_trial(obj_type):
     assert not calls("call_001_GetInterface")
 
 
+@pytest.mark.clr
 def test_type_arguments(obj_type, day_type):
     assert day_type.is_subclass_of(Type.get_type("System.Enum"))
     assert obj_type.is_assignable_from(Object)  # a wrapper class stands for its _type_of()
@@ -154,6 +176,7 @@ def test_static_fields_ask_the_managed_side_on_every_read():
     assert len(Type.EMPTY_TYPES) == 0
 
 
+@pytest.mark.clr
 def test_arrays_of_results(day_type):
     names = day_type.get_enum_names()
     assert type(names).__name__ == "_ArrayWrapper_CBE911FC"
@@ -164,6 +187,7 @@ def test_arrays_of_results(day_type):
         names[2 ** 40]
 
 
+@pytest.mark.clr
 def test_wrpgen_holds_the_interop_and_generic_modules():
     wrpgen = mirrox._wrpgen
     assert wrpgen._interop.__name__ == "tovrin.mirrox._wrpgen._interop"
@@ -175,6 +199,7 @@ def test_wrpgen_holds_the_interop_and_generic_modules():
         assert set(array._additional_interfaces) == set(marks) == set(array._implicit_interfaces)
 
 
+@pytest.mark.clr
 def test_interop_types_of_the_module_share_its_cast_pointers():
     # The module fills the runtime's one cast-result constructor and strict
     # Object extraction, which its interop types use as well.
@@ -199,25 +224,37 @@ class Sized(collections.abc.Sequence):
         return self.items[index]
 
 
+def arguments_of(constructed):
+    return [t.full_name for t in constructed.get_generic_arguments()]
+
+
+@pytest.mark.clr
 @pytest.mark.parametrize("make", [list, tuple, Sized], ids=["list", "tuple", "sequence"])
-def test_array_arguments_are_read_through_the_item_readers(obj_type, make):
-    day_type = Type.get_type("System.DayOfWeek")
+def test_array_arguments_are_read_through_the_item_readers(dictionary, day_type, make):
     # A wrapper class in a Type[] stands for its _type_of(); the temporary Type
     # it makes is released after the call.
-    made = obj_type.make_generic_type(make([day_type, Object]))
-    assert made.full_name == "System.Object[System.DayOfWeek,System.Object]"
-    types = Type.get_type_array(make([Object(), "text", True]))
-    assert [t.full_name for t in types] == ["System.Object", "System.String", "System.Boolean"]
-    assert obj_type.make_generic_type(make([])).full_name == "System.Object[]"
+    made = dictionary.make_generic_type(make([day_type, Object]))
+    assert made.get_generic_type_definition() == dictionary and made.is_constructed_generic_type
+    assert arguments_of(made) == ["System.DayOfWeek", "System.Object"]
+    types = Type.get_type_array(make([Object(), "text", True, 1, 2 ** 40, 1.5]))
+    assert [t.full_name for t in types] == ["System.Object", "System.String", "System.Boolean", "System.Int32",
+                                            "System.Int64", "System.Double"]
+    # Read to the end, then refused: a definition takes as many arguments as it has parameters.
+    with pytest.raises(RuntimeError, match="ArgumentException.*arity of the generic type definition"):
+        dictionary.make_generic_type(make([]))
 
 
-def test_array_arguments_of_managed_arrays(obj_type):
+@pytest.mark.clr
+def test_array_arguments_of_managed_arrays(dictionary, obj_type):
     types = Type.get_type_array([Object(), Object()])
-    assert obj_type.make_generic_type(types).full_name == "System.Object[System.Object,System.Object]"
+    assert arguments_of(dictionary.make_generic_type(types)) == ["System.Object", "System.Object"]
     with pytest.raises(RuntimeError, match="ArgumentNullException"):
-        obj_type.make_generic_type([None])
+        dictionary.make_generic_type([obj_type, None])
+    with pytest.raises(RuntimeError, match="InvalidOperationException.*System.Object is not a GenericTypeDefinition"):
+        obj_type.make_generic_type(types)
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("make", [list, tuple, Sized], ids=["list", "tuple", "sequence"])
 def test_an_item_the_element_converter_refuses_fails_the_call(obj_type, make):
     with pytest.raises(TypeError, match="can't build Type value from 'int'"):
@@ -229,6 +266,7 @@ class Failing(Sized):
         raise KeyError("broken")
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("value, error", [({1}, TypeError), ((t for t in ()), TypeError), (5, TypeError),
                                           (Failing([1]), KeyError)])
 def test_array_arguments_refused(obj_type, value, error):
@@ -236,13 +274,14 @@ def test_array_arguments_refused(obj_type, value, error):
         obj_type.make_generic_type(value)
 
 
+@pytest.mark.clr
 def test_enum_members(day_type):
     assert Enum.parse(day_type, "Friday") == 5
     assert Enum.parse(day_type, "friday", True) == 5
     result = []
     assert Enum.try_parse(day_type, "Monday", result) is True and result == [1]
     result = [None, "kept"]
-    assert Enum.try_parse(day_type, "nope", False, result) is False and result == [0, "kept"]
+    assert Enum.try_parse(day_type, "nope", False, result) is False and result == [None, "kept"]
     assert list(Enum.get_names(day_type))[0] == "Sunday"
     assert Enum.get_underlying_type(day_type).full_name == "System.Int32"
 
@@ -271,6 +310,7 @@ def test_cast_protocol_without_managed_calls(cls):
     assert cls._type_of().full_name == "System." + cls.__name__
 
 
+@pytest.mark.clr
 def test_cast_protocol_with_the_managed_side():
     o = Object()
     assert Object._cast_to(None).success is True
@@ -295,12 +335,27 @@ def test_a_managed_exception_fails_the_member(obj_type):
         obj_type.full_name
 
 
+@pytest.mark.clr
 def test_kernova_casts_these_types(obj_type):
     o = Object()
     assert type(kernova.cast(Object, o)) is Object
     assert kernova.is_assignable(obj_type, Type) and kernova.is_assignable(o, Object)
     assert kernova.as_of(o, Type) is None
     assert kernova.type_of(Object).full_name == "System.Object"
+
+
+@pytest.mark.clr
+def test_kernova_casts_type_objects_by_their_run_time_type(obj_type):
+    # A type object held as an Object casts back to Type; its exact run-time
+    # type is not System.Type but one derived from it.
+    held = kernova.cast(Object, obj_type)
+    assert type(held) is Object and held == obj_type
+    again = kernova.cast(Type, held)
+    assert type(again) is Type and again.full_name == "System.Object"
+    assert kernova.is_assignable(held, Type) is True and kernova.is_typeof_eq(held, Type) is False
+    with pytest.raises(ValueError) as error:
+        kernova.cast(Type, Object())
+    assert str(error.value) == "Unable to cast a 'System.Object' .Net object to tovrin.mirrox.Type type"
 
 
 def test_a_missing_delegate_fails_the_first_use_not_the_import(isolated):

@@ -1,6 +1,7 @@
 """The generic arrays of tovrin.mirrox (Type[] and str[]): the sequence
 protocol over the shared list algorithms, element conversion, iteration and
-the `_generic` sub-module."""
+the `_generic` sub-module. The tests marked `clr` run over real arrays on the
+real runtime as well."""
 
 import pytest
 
@@ -54,6 +55,7 @@ READS = {
 }
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("read", READS.values(), ids=READS.keys())
 def test_reads_agree_with_a_python_list(types, read):
     mirror = list(types)
@@ -65,6 +67,7 @@ def test_reads_agree_with_a_python_list(types, read):
         assert names([result]) == names([expected])
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("read, error, text", [
     (lambda a: a[3], IndexError, "list index out of range"),
     (lambda a: a[2 ** 40], IndexError, "list index out of range"),
@@ -78,6 +81,7 @@ def test_read_errors(types, read, error, text):
         read(types)
 
 
+@pytest.mark.clr
 def test_search(types, obj_type):
     assert obj_type in types and types.contains(obj_type) is True
     assert types.count(obj_type) == 1
@@ -88,6 +92,7 @@ def test_search(types, obj_type):
         types.index(obj_type, 0, 0)
 
 
+@pytest.mark.clr
 def test_assignment(types, obj_type):
     types[1] = Object  # a class stands for its type object, made for the call
     types[-1] = obj_type
@@ -95,11 +100,11 @@ def test_assignment(types, obj_type):
     text, number, real = Type.get_type_array(["a", 1, 1.5])
     types[0:2] = (text, None)
     types[::2] = [number, real]
-    assert names(types) == ["System.Int64", None, "System.Double"]
+    assert names(types) == ["System.Int32", None, "System.Double"]
     types[:] = Type.get_type_array(["a", 1, 1.5])  # a managed array copied by the managed side
-    assert names(types) == ["System.String", "System.Int64", "System.Double"]
+    assert names(types) == ["System.String", "System.Int32", "System.Double"]
     types.reverse()
-    assert names(types) == ["System.Double", "System.Int64", "System.String"]
+    assert names(types) == ["System.Double", "System.Int32", "System.String"]
 
 
 def test_a_managed_source_of_other_elements_is_assigned_item_by_item(days):
@@ -113,6 +118,7 @@ def test_a_managed_source_of_other_elements_is_assigned_item_by_item(days):
     assert names(seven) == ["System.Object"] * 7
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("operation", [
     lambda a: a.__setitem__(0, 5),
     lambda a: a.__setitem__(slice(0, 2), [5, 6]),
@@ -127,6 +133,7 @@ def test_elements_go_through_the_type_converter(types, operation):
     assert names(types) == ["System.Object", "System.String", "System.Boolean"]
 
 
+@pytest.mark.clr
 @pytest.mark.parametrize("operation, error, text", [
     (lambda a: a.__delitem__(0), ValueError, "elements removing not supported"),
     (lambda a: a.__delitem__(slice(0, 2)), ValueError, "elements removing not supported"),
@@ -139,11 +146,13 @@ def test_assignment_errors(types, operation, error, text):
         operation(types)
 
 
+@pytest.mark.clr
 def test_type_elements_are_not_sortable_on_the_managed_side(types):
     with pytest.raises(RuntimeError, match="InvalidOperationException"):
         types.sort()
 
 
+@pytest.mark.clr
 def test_string_arrays(days):
     assert type(days) is generic._ArrayWrapper_CBE911FC
     assert days.index("Monday") == 1 and "Friday" in days and days.count("Friday") == 1
@@ -157,6 +166,7 @@ def test_string_arrays(days):
         days[0] = 5
 
 
+@pytest.mark.clr
 def test_iterators(types):
     iterator = iter(types)
     assert type(iterator) is generic._IterWrapper_C6480AB9 and iter(iterator) is iterator
@@ -177,6 +187,7 @@ def test_a_managed_exception_fails_the_operation(types):
         types[:]
 
 
+@pytest.mark.clr
 def test_the_generic_module():
     assert [n for n in vars(generic) if not n.startswith("__")] == [
         "_ArrayWrapper_C6480AB9", "_ArrayWrapper_CBE911FC", "_IterWrapper_C6480AB9", "_IterWrapper_CBE911FC"]
@@ -188,6 +199,7 @@ def test_the_generic_module():
         assert array.__base__ is interop._ArrayWrapper
 
 
+@pytest.mark.clr
 def test_enumeration_values_are_interop_arrays():
     values = Type.get_type("System.DayOfWeek").get_enum_values()
     assert type(values) is mirrox._wrpgen._interop._ArrayWrapper

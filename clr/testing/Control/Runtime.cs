@@ -1,6 +1,7 @@
 // "Tovrin.Testing.Control": what the tests ask of the real runtime, reached
 // through the wrapper library's delegate binding from ctypes.
 using System;
+using System.IO;
 using Tovrin.Sweepa;
 
 namespace Tovrin.Testing.Control
@@ -32,10 +33,31 @@ namespace Tovrin.Testing.Control
             return GcHost.ReleasedCount;
         }
 
-        // The runtime's own version, as the framework reports it.
+        // The runtime's own major version, as the framework names itself in
+        // the dependency file beside its core library ("Microsoft.NETCore.App/
+        // 2.0.0"): before 3.0, Environment.Version reports 4.0.30319.42000,
+        // the version of the older framework it stays compatible with.
         static int RuntimeMajor()
         {
-            return Environment.Version.Major;
+            const string Name = "\"Microsoft.NETCore.App/";
+            string folder = Path.GetDirectoryName(typeof(object).Assembly.Location);
+            string deps = Path.Combine(folder, "Microsoft.NETCore.App.deps.json");
+            string text;
+            try
+            {
+                using (var reader = new StreamReader(new FileStream(deps, FileMode.Open, FileAccess.Read)))
+                    text = reader.ReadToEnd();
+            }
+            catch (IOException)
+            {
+                return Environment.Version.Major;
+            }
+            int at = text.IndexOf(Name, StringComparison.Ordinal);
+            if (at < 0) return Environment.Version.Major;
+            int major = 0;
+            for (int i = at + Name.Length; i < text.Length && char.IsDigit(text[i]); ++i)
+                major = major * 10 + (text[i] - '0');
+            return major;
         }
     }
 }

@@ -73,10 +73,11 @@ PyObj parse_or_raise(void* type_handle, const StringArg* text, bool ignore_case)
     return nullptr;
 }
 
+// Without a match the result is null (None), as the managed TryParse leaves it.
 bool try_parse(void* type_handle, const StringArg* text, bool ignore_case, PyObj* out) {
     std::int64_t value = 0;
     bool found = parse(type_handle, text, ignore_case, &value);
-    *out = py_int(found ? value : 0);
+    *out = found ? py_int(value) : py_none();
     return found;
 }
 

@@ -121,7 +121,8 @@ private:
     bool m_disposed = false;
 };
 
-// The System.Type object that describes a run-time type.
+// The System.Type object that describes a run-time type; its own run-time
+// type is System.RuntimeType (derived from System.Type), as on the managed side.
 class TVS_API TypeObject : public Object {
 public:
     explicit TypeObject(const RuntimeType& represented);
