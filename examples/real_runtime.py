@@ -13,8 +13,8 @@ print("derives from", string_type.base_type.full_name, "- sealed:", string_type.
 
 # A managed array a real member returns, used as a Python sequence.
 interfaces = string_type.get_interfaces()
-names = sorted(interface.full_name for interface in interfaces)
-print(len(interfaces), "interfaces, among them", [name for name in names if name.startswith("System.IC")])
+names = sorted(interface.full_name.split("[")[0] for interface in interfaces)
+print(len(interfaces), "interfaces:", ", ".join(names))
 
 day_of_week = mirrox.Type.get_type("System.DayOfWeek")
 print(day_of_week.full_name, "names:", list(day_of_week.get_enum_names()))
