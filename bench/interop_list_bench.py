@@ -127,13 +127,19 @@ def print_ratios(labels, ratios, names=None):
         print("  %-28s" % name + " ".join(cells))
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def sequence_arguments(doc, items=100000):
+    """The command line of a sequence benchmark, with the build tree put to
+    use: (arguments, platform)."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
     parser.add_argument("build", nargs="?", default=os.path.join(BENCH, "..", "build"))
-    parser.add_argument("--items", type=int, default=100000)
+    parser.add_argument("--items", type=int, default=items)
     parser.add_argument("--repeat", type=int, default=5)
     args = parser.parse_args()
-    platform = use_build_tree(args.build)
+    return args, use_build_tree(args.build)
+
+
+def main():
+    args, platform = sequence_arguments(__doc__)
     import interop_probe
 
     items = list(range(args.items))
