@@ -41,9 +41,12 @@ MEMBERS = [
 ]
 
 
-def per_call(statement, names, calls, repeat):
-    timer = timeit.Timer(statement, globals=names)
-    return min(timer.repeat(repeat=repeat, number=calls)) / calls
+def per_call(statement, bindings, calls, repeat):
+    """The best time per call of `statement` through each binding; the runs
+    take turns, so that a busy spell of the machine falls on both alike."""
+    timers = [timeit.Timer(statement, globals=names) for names in bindings]
+    times = [[timer.timeit(number=calls) / calls for timer in timers] for _ in range(repeat)]
+    return [min(column) for column in zip(*times)]
 
 
 def main():
@@ -67,7 +70,7 @@ def main():
     print("%s, best of %d runs of %d calls" % (platform, args.repeat, args.calls))
     print("%-28s%16s%14s%14s" % ("member", "generated ns", "floor ns", "gen/floor"))
     for member, statement in MEMBERS:
-        times = [per_call(statement, names, args.calls, args.repeat) for names in bindings]
+        times = per_call(statement, bindings, args.calls, args.repeat)
         print("%-28s%16.1f%14.1f%14.2f" % (member, times[0] * 1e9, times[1] * 1e9, times[0] / times[1]))
 
 

@@ -64,8 +64,13 @@ def operations(n):
 FLOORED = ("iterate", "index every item", "slice all")
 
 
-def best(operation, sequence, repeat):
-    return min(timeit.repeat(lambda: operation(sequence), number=1, repeat=repeat))
+def best(operation, sequences, repeat):
+    """The best time of one run of `operation` over each of `sequences`. The
+    runs take turns, so that a busy spell of the machine falls on all of
+    them alike rather than on whichever was being timed."""
+    timers = [timeit.Timer(lambda x=x: operation(x)) for x in sequences]
+    times = [[timer.timeit(number=1) for timer in timers] for _ in range(repeat)]
+    return [min(column) for column in zip(*times)]
 
 
 # ---- the floor of a wrapper ------------------------------------------------------
@@ -104,9 +109,8 @@ def measure(sequence, floor, items, repeat, indent=""):
                                                      "/ list", "/ floor"))
     ratios = {}
     for name, operation in operations(len(items)):
-        plain = best(operation, items, repeat)
-        wrapped = best(operation, sequence, repeat)
-        lowest = best(operation, floor, repeat) if name in FLOORED else None
+        timed = [items, sequence] + ([floor] if name in FLOORED else [])
+        plain, wrapped, lowest = (best(operation, timed, repeat) + [None])[:3]
         ratios[name] = (wrapped / plain, wrapped / lowest if lowest else None)
         print(indent + "%-28s %10.3f %12.3f %10s %8.1fx %9s" % (
             name, plain * 1e3, wrapped * 1e3, "%.3f" % (lowest * 1e3) if lowest else "-", wrapped / plain,
