@@ -60,10 +60,7 @@ using GetItemNoCheckFn = T (*)(void*, int32_t);
 template <class T>
 using MoveNextFn = int32_t (*)(void*, T*);
 
-PyObject* make_item(const Delegates& d, int32_t out) {
-    (void)d;
-    return PyLong_FromLong(out);
-}
+PyObject* make_item(const Delegates&, int32_t out) { return PyLong_FromLong(out); }
 
 PyObject* make_item(const Delegates& d, void* out) {
     if (d.element == Element::Handle) return bench::wrap_handle(out, d.element_type, d.release);

@@ -59,7 +59,7 @@ def main():
     import tovrin.scrivel as scrivel
 
     generic = scrivel._wrpgen._generic
-    print("%d items, best of %d runs" % (args.items, args.repeat))
+    print("%s: %d items, best of %d runs" % (platform, args.items, args.repeat))
     ratios = {}
     for label, managed, element, attribute, floor_element in SEQUENCES:
         typed = interop_probe.wrap(getattr(generic, attribute),
