@@ -46,12 +46,12 @@ void define_array_like_types() {
 // define their target types on their own (as plain classes).
 const bool array_like_types_defined = (define_array_like_types(), true);
 
-bool is_fixed_size(const Sequence& sequence) {
+bool is_fixed_size(const Object& sequence) {
     define_array_like_types();
     return sequence.type().is_assignable_to(*find_type(kSystemArrayTypeName));
 }
 
-bool is_read_only(const Sequence& sequence) {
+bool is_read_only(const Object& sequence) {
     define_array_like_types();
     return sequence.type().is_assignable_to(*find_type(kReadOnlyCollectionBaseTypeName));
 }

@@ -35,8 +35,8 @@ extern const char* const kSampleReadOnlyCollectionTypeName;  // "Tovrin.Testing.
 // Defines the types above (once); every member that needs them calls it.
 void define_array_like_types();
 
-bool is_fixed_size(const Sequence& sequence);
-bool is_read_only(const Sequence& sequence);
+bool is_fixed_size(const Object& sequence);
+bool is_read_only(const Object& sequence);
 
 // The value of an argument record of the variant converter; false with a
 // managed exception reported (or the callback's Python error pending).

@@ -92,7 +92,7 @@ std::shared_ptr<Sequence> new_sequence(const std::string& type_name, const std::
             raise_managed("System.FormatException", ("Bad item '" + text + "'.").c_str());
             return nullptr;
         }
-        sequence->items.push_back(std::move(value));
+        sequence->items().push_back(std::move(value));
         if (bar == std::string::npos) break;
         start = bar + 1;
     }

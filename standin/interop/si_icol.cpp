@@ -122,13 +122,13 @@ const bool list_types_defined = (managed_list_type(), managed_collection_type(),
 
 std::shared_ptr<Sequence> make_managed_list(std::vector<Value> items) {
     auto list = std::make_shared<Sequence>(managed_list_type());
-    list->items = std::move(items);
+    list->items() = std::move(items);
     return list;
 }
 
 std::shared_ptr<Sequence> make_managed_collection(std::vector<Value> items) {
     auto collection = std::make_shared<Sequence>(managed_collection_type());
-    collection->items = std::move(items);
+    collection->items() = std::move(items);
     return collection;
 }
 
@@ -209,7 +209,7 @@ bool list_view_of(const void* handle, ListView* out, const char* as) {
                                                       "' to type '" + as + "'.").c_str());
         return false;
     }
-    out->items = &sequence->items;
+    out->items = &sequence->items();
     out->version = &sequence->version;
     out->read_only = facts.read_only;
     out->fixed_size = facts.fixed_size;

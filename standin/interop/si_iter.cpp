@@ -14,7 +14,7 @@ using Casts = SiCastMembers<&kType, &kTarget>;
 
 class Enumerator : public Object {
 public:
-    Enumerator(const RuntimeType& type, std::shared_ptr<Sequence> source)
+    Enumerator(const RuntimeType& type, std::shared_ptr<ItemsObject> source)
         : Object(type), m_source(std::move(source)), m_version(m_source->version) {}
 
     // 0 with the item, 1 at the end, 2 on failure (reported).
@@ -24,8 +24,8 @@ public:
                           "Collection was modified; enumeration operation may not execute.");
             return 2;
         }
-        if (m_index >= m_source->items.size()) return 1;
-        PyObj built = build_py_value(m_source->items[m_index]);
+        if (m_index >= m_source->items().size()) return 1;
+        PyObj built = build_py_value(m_source->items()[m_index]);
         if (!built) return 2;
         ++m_index;
         *item = built;
@@ -33,7 +33,7 @@ public:
     }
 
 private:
-    std::shared_ptr<Sequence> m_source;
+    std::shared_ptr<ItemsObject> m_source;
     std::uint64_t m_version;
     std::size_t m_index = 0;
 };
@@ -64,7 +64,7 @@ const RuntimeType& enumerator_type() {
     return type;
 }
 
-ObjectRef new_enumerator(const std::shared_ptr<Sequence>& source) {
+ObjectRef new_enumerator(const std::shared_ptr<ItemsObject>& source) {
     return std::make_shared<Enumerator>(enumerator_type(), source);
 }
 

@@ -20,25 +20,20 @@ std::int32_t GetEnumerator(void* handle, SiObjectOutArg* out) noexcept {
         raise_null_reference();
         return -1;
     }
-    auto sequence = std::dynamic_pointer_cast<Sequence>(object);
-    if (!sequence) {
-        // A collection of the object model that a generic member made: the
-        // enumerator walks what it holds now.
-        if (auto held = std::dynamic_pointer_cast<ItemsObject>(object)) {
-            sequence = std::make_shared<Sequence>(object->type());
-            sequence->items = held->items();
-        }
-    }
-    if (!sequence) {
+    // Any collection enumerates what it holds at each step, and notices a
+    // change under it, as managed enumerators do.
+    ItemsObject* held = object->as_items();
+    if (!held) {
         raise_managed("System.InvalidCastException", "The object is not enumerable.");
         return -1;
     }
-    if (sequence->null_enumerator) {
+    auto sequence = dynamic_cast<Sequence*>(held);
+    if (sequence && sequence->null_enumerator) {
         out->handle = nullptr;
         out->type_key = 0;
         return 0;
     }
-    ObjectRef enumerator = new_enumerator(sequence);
+    ObjectRef enumerator = new_enumerator(std::shared_ptr<ItemsObject>(object, held));
     out->handle = new_handle(enumerator);
     out->type_key = enumerator->type().key();
     return 0;

@@ -27,34 +27,41 @@ template <const char* const* Kind>
 struct SeqMembers {
     using Items = std::vector<Value>;
 
-    // The collection behind a handle, with the managed exception a cast of
+    // The collection behind a handle (any object that holds items, as any
+    // managed collection is one), with the managed exception a cast of
     // anything else would raise.
-    static std::shared_ptr<Sequence> target(void* handle) {
+    static std::shared_ptr<ItemsObject> target(void* handle) {
         ObjectRef object = object_of(handle);
         if (!object) {
             raise_null_reference();
             return nullptr;
         }
-        auto collection = std::dynamic_pointer_cast<Sequence>(object);
+        std::shared_ptr<ItemsObject> collection = items_of(object);
         if (!collection) raise_managed("System.InvalidCastException", "Specified cast is not valid.");
         return collection;
     }
 
-    static bool writable(const Sequence& c) {
+    // The object's items, kept alive with it; null when it holds none.
+    static std::shared_ptr<ItemsObject> items_of(const ObjectRef& object) {
+        ItemsObject* items = object ? object->as_items() : nullptr;
+        return items ? std::shared_ptr<ItemsObject>(object, items) : nullptr;
+    }
+
+    static bool writable(const ItemsObject& c) {
         if (!is_read_only(c)) return true;
         raise_managed("System.NotSupportedException", "Collection is read-only.");
         return false;
     }
 
-    static bool growable(const Sequence& c) {
+    static bool growable(const ItemsObject& c) {
         if (!writable(c)) return false;
         if (!is_fixed_size(c)) return true;
         raise_managed("System.NotSupportedException", "Collection was of a fixed size.");
         return false;
     }
 
-    static bool in_range(const Sequence& c, std::int64_t i) {
-        return i >= 0 && i < static_cast<std::int64_t>(c.items.size());
+    static bool in_range(const ItemsObject& c, std::int64_t i) {
+        return i >= 0 && i < static_cast<std::int64_t>(c.items().size());
     }
 
     static void out_of_range() {
@@ -62,7 +69,7 @@ struct SeqMembers {
                       "Index was out of range. Must be non-negative and less than the size of the collection.");
     }
 
-    static std::int32_t size_of(const Sequence& c) { return static_cast<std::int32_t>(c.items.size()); }
+    static std::int32_t size_of(const ItemsObject& c) { return static_cast<std::int32_t>(c.items().size()); }
 
     // ---- reading -------------------------------------------------------------
 
@@ -80,7 +87,7 @@ struct SeqMembers {
         auto c = target(h);
         if (!c) return -1;
         if (!in_range(*c, i)) return 2;
-        PyObj item = build_py_value(c->items[static_cast<std::size_t>(i)]);
+        PyObj item = build_py_value(c->items()[static_cast<std::size_t>(i)]);
         if (!item) return -1;
         *out = item;
         return 0;
@@ -94,12 +101,12 @@ struct SeqMembers {
             out_of_range();
             return nullptr;
         }
-        return build_py_value(c->items[static_cast<std::size_t>(i)]);
+        return build_py_value(c->items()[static_cast<std::size_t>(i)]);
     }
 
-    static std::int32_t find(const Sequence& c, const Value& v, std::int64_t from, std::int64_t to) {
+    static std::int32_t find(const ItemsObject& c, const Value& v, std::int64_t from, std::int64_t to) {
         for (std::int64_t i = from; i < to; ++i) {
-            if (values_equal(c.items[static_cast<std::size_t>(i)], v)) return static_cast<std::int32_t>(i);
+            if (values_equal(c.items()[static_cast<std::size_t>(i)], v)) return static_cast<std::int32_t>(i);
         }
         return -1;
     }
@@ -119,7 +126,7 @@ struct SeqMembers {
         auto c = target(h);
         Value value;
         if (!c || !value_from_variant(v, &value)) return 0;
-        auto n = std::count_if(c->items.begin(), c->items.end(),
+        auto n = std::count_if(c->items().begin(), c->items().end(),
                                [&](const Value& item) { return values_equal(item, value); });
         return call.result_or(static_cast<std::int32_t>(n));
     }
@@ -154,7 +161,7 @@ struct SeqMembers {
             out_of_range();
             return false;
         }
-        c->items[static_cast<std::size_t>(i)] = std::move(value);
+        c->items()[static_cast<std::size_t>(i)] = std::move(value);
         ++c->version;
         *status = 0;
         return true;
@@ -181,16 +188,16 @@ struct SeqMembers {
         if (call.has_result) return static_cast<std::int32_t>(call.result);
         auto c = target(h);
         if (!c || !writable(*c)) return 0;
-        auto from = source ? std::dynamic_pointer_cast<Sequence>(object_of(source->value)) : nullptr;
-        if (!from || static_cast<std::int64_t>(from->items.size()) != count) return 0;
-        Items copy = from->items;  // the source may be the target itself
+        auto from = source ? items_of(object_of(source->value)) : nullptr;
+        if (!from || static_cast<std::int64_t>(from->items().size()) != count) return 0;
+        Items copy = from->items();  // the source may be the target itself
         for (std::int32_t k = 0; k < count; ++k) {
             std::int64_t i = start + static_cast<std::int64_t>(k) * step;
             if (!in_range(*c, i)) {
                 out_of_range();
                 return 0;
             }
-            c->items[static_cast<std::size_t>(i)] = copy[static_cast<std::size_t>(k)];
+            c->items()[static_cast<std::size_t>(i)] = copy[static_cast<std::size_t>(k)];
         }
         ++c->version;
         return 1;
@@ -200,7 +207,7 @@ struct SeqMembers {
         if (enter(*Kind, "Reverse", h).raised) return;
         auto c = target(h);
         if (!c || !writable(*c)) return;
-        std::reverse(c->items.begin(), c->items.end());
+        std::reverse(c->items().begin(), c->items().end());
         ++c->version;
     }
 
@@ -208,7 +215,7 @@ struct SeqMembers {
         if (enter(*Kind, "Sort", h, reverse).raised) return;
         auto c = target(h);
         if (!c || !writable(*c)) return;
-        if (sort_items(&c->items, reverse != 0)) ++c->version;
+        if (sort_items(&c->items(), reverse != 0)) ++c->version;
     }
 
     // ---- growing and shrinking -----------------------------------------------------
@@ -218,7 +225,7 @@ struct SeqMembers {
         auto c = target(h);
         Value value;
         if (!c || !growable(*c) || !value_from_variant(v, &value)) return;
-        c->items.push_back(std::move(value));
+        c->items().push_back(std::move(value));
         ++c->version;
     }
 
@@ -230,7 +237,7 @@ struct SeqMembers {
         if (!c || !growable(*c) || !value_from_variant(v, &value)) return;
         std::int64_t n = size_of(*c);
         std::int64_t at = i < 0 ? std::max<std::int64_t>(i + n, 0) : std::min<std::int64_t>(i, n);
-        c->items.insert(c->items.begin() + at, std::move(value));
+        c->items().insert(c->items().begin() + at, std::move(value));
         ++c->version;
     }
 
@@ -241,7 +248,7 @@ struct SeqMembers {
         if (!c || !growable(*c) || !value_from_variant(v, &value)) return 0;
         std::int32_t at = find(*c, value, 0, size_of(*c));
         if (at < 0) return 0;
-        c->items.erase(c->items.begin() + at);
+        c->items().erase(c->items().begin() + at);
         ++c->version;
         return 1;
     }
@@ -251,7 +258,7 @@ struct SeqMembers {
         auto c = target(h);
         if (!c || !growable(*c)) return -1;
         if (!in_range(*c, i)) return 2;
-        c->items.erase(c->items.begin() + i);
+        c->items().erase(c->items().begin() + i);
         ++c->version;
         return 0;
     }
@@ -265,9 +272,9 @@ struct SeqMembers {
         if (n == 0) return 1;
         std::int64_t at = given ? (i < 0 ? i + n : i) : n - 1;
         if (at < 0 || at >= n) return 2;
-        PyObj item = build_py_value(c->items[static_cast<std::size_t>(at)]);
+        PyObj item = build_py_value(c->items()[static_cast<std::size_t>(at)]);
         if (!item) return -1;
-        c->items.erase(c->items.begin() + at);
+        c->items().erase(c->items().begin() + at);
         ++c->version;
         *out = item;
         return 0;
@@ -277,7 +284,7 @@ struct SeqMembers {
         if (enter(*Kind, "Clear", h).raised) return;
         auto c = target(h);
         if (!c || !growable(*c)) return;
-        c->items.clear();
+        c->items().clear();
         ++c->version;
     }
 
@@ -288,10 +295,10 @@ struct SeqMembers {
         if (call.has_result) return static_cast<std::int32_t>(call.result);
         auto c = target(h);
         if (!c || !growable(*c)) return 0;
-        auto from = source ? std::dynamic_pointer_cast<Sequence>(object_of(source->value)) : nullptr;
+        auto from = source ? items_of(object_of(source->value)) : nullptr;
         if (!from) return 0;
-        Items copy = from->items;  // x += x doubles x
-        c->items.insert(c->items.end(), copy.begin(), copy.end());
+        Items copy = from->items();  // x += x doubles x
+        c->items().insert(c->items().end(), copy.begin(), copy.end());
         ++c->version;
         return 1;
     }
@@ -301,9 +308,9 @@ struct SeqMembers {
         if (enter(*Kind, "SqInplaceRepeat", h, count).raised) return;
         auto c = target(h);
         if (!c || !growable(*c)) return;
-        Items once = c->items;
-        c->items.clear();
-        for (std::int32_t k = 0; k < count; ++k) c->items.insert(c->items.end(), once.begin(), once.end());
+        Items once = c->items();
+        c->items().clear();
+        for (std::int32_t k = 0; k < count; ++k) c->items().insert(c->items().end(), once.begin(), once.end());
         ++c->version;
     }
 
@@ -316,7 +323,7 @@ struct SeqMembers {
         std::int64_t n = size_of(*c);
         if (step == -1) {
             if (start < 0 || static_cast<std::int64_t>(start) + count > n) return out_of_range();
-            c->items.erase(c->items.begin() + start, c->items.begin() + start + count);
+            c->items().erase(c->items().begin() + start, c->items().begin() + start + count);
             ++c->version;
             return;
         }
@@ -326,7 +333,7 @@ struct SeqMembers {
         }
         std::int64_t lowest = start + static_cast<std::int64_t>(count - 1) * step;
         if (start >= n || lowest < 0) return out_of_range();
-        for (std::int32_t k = 0; k < count; ++k) c->items.erase(c->items.begin() + (start + k * step));
+        for (std::int32_t k = 0; k < count; ++k) c->items().erase(c->items().begin() + (start + k * step));
         ++c->version;
     }
 
@@ -338,7 +345,7 @@ struct SeqMembers {
             raise_managed("System.ArgumentOutOfRangeException", "Non-negative number required.");
             return;
         }
-        c->items.reserve(c->items.size() + static_cast<std::size_t>(count));
+        c->items().reserve(c->items().size() + static_cast<std::size_t>(count));
     }
 
     // ---- factories -----------------------------------------------------------------
@@ -349,7 +356,7 @@ struct SeqMembers {
         define_array_like_types();
         KindRecord record{kind, object};
         auto sequence = std::make_shared<Sequence>(*find_type(type_name));
-        if (!items_from_python(&record, &sequence->items)) return nullptr;
+        if (!items_from_python(&record, &sequence->items())) return nullptr;
         return new_handle(sequence);
     }
 };

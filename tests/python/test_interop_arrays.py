@@ -4,8 +4,9 @@ the managed side, the converters and the cast protocol."""
 
 import pytest
 
-import standin
 import interop_probe as p
+import platform_objects
+import standin
 
 ASM = "Tovrin.Testing.Interop"
 ARRAY_HOST = "Tovrin.WrpGen.Interop.SiApiArray"
@@ -416,6 +417,22 @@ def test_repetition_reads_every_item_once():
 
 
 # ---- converters -----------------------------------------------------------------------
+
+@pytest.mark.clr
+@pytest.mark.parametrize("wrapper, managed", [
+    (I._ArrayWrapper, "System.Object[]"),
+    (I._ArrayWrapper, "System.Int32[]"),
+    (I._ArrListWrapper, "System.Collections.ArrayList"),
+])
+def test_collections_of_the_platforms_factory_are_used_as_they_are(wrapper, managed):
+    # Any managed collection of the kind, not only those the interop test
+    # assembly makes: what the platform's own factory made is read, sorted
+    # and enumerated in place.
+    items = p.wrap(wrapper, platform_objects.new_sequence(managed, "System.Int32", 5))
+    assert items[:] == [0, 1, 2, 3, 4] and len(items) == 5
+    items.sort(reverse=True)
+    assert list(items) == [4, 3, 2, 1, 0] and items[-1] == 0
+
 
 @pytest.mark.clr
 @pytest.mark.parametrize("name, make", [("array", array), ("arrlist", arrlist)])

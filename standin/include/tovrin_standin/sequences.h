@@ -36,15 +36,14 @@ constexpr const char* kIDisposable = "System.IDisposable";
 constexpr const char* kIEnumerator = "System.Collections.IEnumerator";
 constexpr const char* kIEnumerable = "System.Collections.IEnumerable";
 
-// A managed collection: its items, and a version that every change bumps so
-// that enumerators notice a collection changed under them.
-class Sequence : public Object {
+// A managed collection of the interop kinds: the items of the object model
+// (with the version every change bumps, so that enumerators notice a
+// collection changed under them), and what its enumerator does.
+class Sequence : public ItemsObject {
 public:
-    explicit Sequence(const RuntimeType& type) : Object(type) {}
+    explicit Sequence(const RuntimeType& type) : ItemsObject(type, {}) {}
     ObjectRef clone() const override { return std::make_shared<Sequence>(*this); }
 
-    std::vector<Value> items;
-    std::uint64_t version = 0;
     bool null_enumerator = false;  // GetEnumerator answers a null handle
 };
 
@@ -66,7 +65,7 @@ PyObj build_py_value(const Value& value);
 
 // The enumerator over a Sequence that "GetEnumerator" hands out.
 const RuntimeType& enumerator_type();
-ObjectRef new_enumerator(const std::shared_ptr<Sequence>& source);
+ObjectRef new_enumerator(const std::shared_ptr<ItemsObject>& source);
 
 // ---- cast members of a SiApi type ---------------------------------------------
 //

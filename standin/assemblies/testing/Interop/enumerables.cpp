@@ -80,7 +80,7 @@ void Append(void* handle, const StringArg* items) noexcept {
         if (!sequence) raise_null_reference();
         return;
     }
-    sequence->items.insert(sequence->items.end(), more->items.begin(), more->items.end());
+    sequence->items().insert(sequence->items().end(), more->items().begin(), more->items().end());
     ++sequence->version;
 }
 

@@ -54,9 +54,9 @@ PyObj Describe(void* handle) noexcept {
         return nullptr;
     }
     std::string text;
-    for (std::size_t i = 0; i < sequence->items.size(); ++i) {
+    for (std::size_t i = 0; i < sequence->items().size(); ++i) {
         if (i) text += '|';
-        text += describe(sequence->items[i]);
+        text += describe(sequence->items()[i]);
     }
     return build_str(text);
 }
