@@ -83,8 +83,8 @@ namespace Tovrin.WrpGen.Interop
                 case TypeCode.Double: made = PyApi.WriteDouble(Convert.ToDouble(value)); break;
                 case TypeCode.Decimal:
                 {
-                    int[] bits = decimal.GetBits((decimal)value);
-                    fixed (int* record = bits) made = PyApi.WriteDecimal(record);
+                    DecimalRecord record = DecimalRecord.From((decimal)value);
+                    made = PyApi.WriteDecimal(&record);
                     break;
                 }
                 default:

@@ -1,9 +1,7 @@
 // Python values from managed ones and back, for the members of a generated
 // wrapper assembly: a result the module takes as it comes ("ready"), and an
-// argument of open type. The read and write tables are the interop's
-// ValueTables; table 3 wraps a managed object as its registered wrapper type.
+// argument of open type.
 using System;
-using System.Runtime.InteropServices;
 using Tovrin.Sweepa;
 using Tovrin.WrpGen.Interop;
 
@@ -11,14 +9,6 @@ namespace Tovrin.WrpGen.Wrappers
 {
     internal static unsafe class MemberValues
     {
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate int TryWrapFn(IntPtr handle, ulong typeKey, IntPtr* output);
-
-        const int WrapTable = 3;
-
-        // The table never changes once handed over: the delegate is made once.
-        static TryWrapFn s_tryWrap;
-
         // ---- managed values as new Python objects ------------------------------------
 
         // A Python object for a managed value: None for null, a str, a value
@@ -45,13 +35,10 @@ namespace Tovrin.WrpGen.Wrappers
 
         static IntPtr Wrapped(object value)
         {
-            TryWrapFn tryWrap = s_tryWrap;
-            if (tryWrap == null)
-                s_tryWrap = tryWrap = Marshal.GetDelegateForFunctionPointer<TryWrapFn>(Callbacks.StaticSlot(WrapTable, 0));
             IntPtr handle = Handles.New(value);
             IntPtr wrapped = IntPtr.Zero;
             // The module takes the handle over, also when it has no type for it.
-            int status = tryWrap(handle, Handles.TypeKey(value.GetType()), &wrapped);
+            int status = PyApi.TryWriteTpo(handle, Handles.TypeKey(value.GetType()), &wrapped);
             if (status == 1) return wrapped;
             if (status != 0) throw new PythonErrorPending();
             return Callbacks.Str(value.ToString() ?? string.Empty);
@@ -87,7 +74,7 @@ namespace Tovrin.WrpGen.Wrappers
                 case KindString:
                 {
                     var record = new StringArg { Length = -1 };
-                    Checked(ValueTables.ReadString(obj, &record));
+                    Checked(PyApi.ReadString(obj, &record));
                     return Strings.From(&record);
                 }
                 case KindBytes:
@@ -97,11 +84,11 @@ namespace Tovrin.WrpGen.Wrappers
                     return bytes;
                 }
                 case KindBool:
-                    return ValueTables.ReadBool(obj);
+                    return PyApi.ReadBool(obj) != 0;
                 case KindInteger:
                 {
                     long bits = 0;
-                    switch (Checked(ValueTables.ReadVersLong(obj, &bits)))
+                    switch (Checked(PyApi.ReadVersLong(obj, &bits)))
                     {
                         case 1: return (int)bits;
                         case 2: return bits;
@@ -111,22 +98,22 @@ namespace Tovrin.WrpGen.Wrappers
                 case KindFloat:
                 {
                     double number = 0;
-                    Checked(ValueTables.ReadDouble(obj, &number));
+                    Checked(PyApi.ReadDouble(obj, &number));
                     return number;
                 }
                 case KindDecimal:
                 case KindDecimalTuple:
                 {
                     var record = new DecimalRecord();
-                    int slot = arg->Kind == KindDecimal ? ValueTables.ReadSlot.Decimal : ValueTables.ReadSlot.DecimalTuple;
-                    Checked(ValueTables.ReadDecimal(slot, obj, &record));
+                    int slot = arg->Kind == KindDecimal ? PyApi.ReadSlot.Decimal : PyApi.ReadSlot.DecimalTuple;
+                    Checked(PyApi.ReadDecimal(slot)(obj, &record));
                     return record.ToDecimal();
                 }
                 case KindGuid:
                 {
                     var bytes = new byte[16];
                     fixed (byte* guid = bytes)
-                        Checked(ValueTables.ReadGuid(obj, guid));
+                        Checked(PyApi.ReadGuid(obj, guid));
                     return new Guid(bytes);
                 }
                 default:

@@ -78,14 +78,14 @@ namespace Tovrin.Testing.Conv
             return Guarded.Object(() =>
             {
                 var text = new StringArg { Length = -1 };
-                if (ValueTables.ReadString(obj, &text) == 0) throw PythonError.Take();
+                if (PyApi.ReadString(obj, &text) == 0) throw PythonError.Take();
                 return Callbacks.Str(Strings.From(&text) ?? string.Empty);
             });
         }
 
         static IntPtr ReadBool(IntPtr obj)
         {
-            return Guarded.Object(() => ValueTables.Write(ValueTables.ReadBool(obj)));
+            return Guarded.Object(() => ValueTables.Write(PyApi.ReadBool(obj) != 0));
         }
 
         // The value comes back as the managed type the read callback chose,
@@ -95,7 +95,7 @@ namespace Tovrin.Testing.Conv
             return Guarded.Object(() =>
             {
                 long bits = 0;
-                *kind = ValueTables.ReadVersLong(obj, &bits);
+                *kind = PyApi.ReadVersLong(obj, &bits);
                 switch (*kind)
                 {
                     case 1: return ValueTables.Write((int)bits);
@@ -111,7 +111,7 @@ namespace Tovrin.Testing.Conv
             return Guarded.Object(() =>
             {
                 double value = 0;
-                if (ValueTables.ReadDouble(obj, &value) == 0) throw PythonError.Take();
+                if (PyApi.ReadDouble(obj, &value) == 0) throw PythonError.Take();
                 return ValueTables.Write(value);
             });
         }
@@ -121,7 +121,7 @@ namespace Tovrin.Testing.Conv
             return Guarded.Object(() =>
             {
                 Guid value;
-                if (ValueTables.ReadGuid(obj, (byte*)&value) == 0) throw PythonError.Take();
+                if (PyApi.ReadGuid(obj, (byte*)&value) == 0) throw PythonError.Take();
                 return ValueTables.Write(value);
             });
         }
@@ -138,7 +138,7 @@ namespace Tovrin.Testing.Conv
 
         static int BufferViewSize()
         {
-            return Guarded.Run(() => ValueTables.BufferViewSize(), 0);
+            return Guarded.Run(() => PyApi.BufferViewSize(), 0);
         }
 
         // ---- the error bridge -----------------------------------------------------

@@ -14,16 +14,16 @@ namespace Tovrin.Testing.DateDec
         // The forms an argument of DescribeArg arrives in.
         const int FormDateTime = 0, FormDateTimeOffset = 1, FormTimeSpan = 2, FormDecimal = 3;
 
-        const int ReadDecimal = ValueTables.ReadSlot.Decimal;
-        const int ReadDecimalTuple = ValueTables.ReadSlot.DecimalTuple;
-        const int ReadVersDateTime = ValueTables.ReadSlot.VersDateTime;
-        const int ReadVersDate = ValueTables.ReadSlot.VersDate;
-        const int ReadVersTime = ValueTables.ReadSlot.VersTime;
-        const int ReadTimeSpan = ValueTables.ReadSlot.TimeSpan;
-        const int WriteDecimal = ValueTables.WriteSlot.Decimal;
-        const int WriteDateTime = ValueTables.WriteSlot.DateTime;
-        const int WriteDateTimeOffset = ValueTables.WriteSlot.DateTimeOffset;
-        const int WriteTimeSpan = ValueTables.WriteSlot.TimeSpan;
+        const int ReadDecimal = PyApi.ReadSlot.Decimal;
+        const int ReadDecimalTuple = PyApi.ReadSlot.DecimalTuple;
+        const int ReadVersDateTime = PyApi.ReadSlot.VersDateTime;
+        const int ReadVersDate = PyApi.ReadSlot.VersDate;
+        const int ReadVersTime = PyApi.ReadSlot.VersTime;
+        const int ReadTimeSpan = PyApi.ReadSlot.TimeSpan;
+        const int WriteDecimal = PyApi.WriteSlot.Decimal;
+        const int WriteDateTime = PyApi.WriteSlot.DateTime;
+        const int WriteDateTimeOffset = PyApi.WriteSlot.DateTimeOffset;
+        const int WriteTimeSpan = PyApi.WriteSlot.TimeSpan;
 
         // ---- the runtime's readings --------------------------------------------------
 
@@ -97,7 +97,7 @@ namespace Tovrin.Testing.DateDec
                     case ReadDecimalTuple:
                     {
                         var record = new DecimalRecord();
-                        status = Checked(ValueTables.ReadDecimal(slot, value, &record));
+                        status = Checked(PyApi.ReadDecimal(slot)(value, &record));
                         text = DecimalText(record);
                         break;
                     }
@@ -105,7 +105,7 @@ namespace Tovrin.Testing.DateDec
                     case ReadVersTime:
                     {
                         var record = new DateTimeRecord();
-                        status = Checked(ValueTables.ReadTwoWords(slot, value, &record));
+                        status = Checked(PyApi.ReadTwoWords(slot)(value, &record));
                         text = status == 2 ? DateTimeOffsetText(record) : DateTimeText(record.Word);
                         break;
                     }
@@ -113,7 +113,7 @@ namespace Tovrin.Testing.DateDec
                     case ReadTimeSpan:
                     {
                         long word = 0;
-                        status = Checked(ValueTables.ReadWord(slot, value, &word));
+                        status = Checked(PyApi.ReadWord(slot)(value, &word));
                         text = slot == ReadVersDate ? DateTimeText(word) : TimeSpanText(word);
                         break;
                     }
@@ -140,26 +140,26 @@ namespace Tovrin.Testing.DateDec
                 case ReadDecimalTuple:
                 {
                     var record = new DecimalRecord();
-                    Checked(ValueTables.ReadDecimal(slot, value, &record));
+                    Checked(PyApi.ReadDecimal(slot)(value, &record));
                     return record.ToDecimal();
                 }
                 case ReadVersDateTime:
                 case ReadVersTime:
                 {
                     var record = new DateTimeRecord();
-                    if (Checked(ValueTables.ReadTwoWords(slot, value, &record)) == 2) return record.ToDateTimeOffset();
+                    if (Checked(PyApi.ReadTwoWords(slot)(value, &record)) == 2) return record.ToDateTimeOffset();
                     return DateTimeRecord.ToDateTime(record.Word);
                 }
                 case ReadVersDate:
                 {
                     long word = 0;
-                    Checked(ValueTables.ReadWord(slot, value, &word));
+                    Checked(PyApi.ReadWord(slot)(value, &word));
                     return DateTimeRecord.ToDateTime(word);
                 }
                 case ReadTimeSpan:
                 {
                     long ticks = 0;
-                    Checked(ValueTables.ReadWord(slot, value, &ticks));
+                    Checked(PyApi.ReadWord(slot)(value, &ticks));
                     return new TimeSpan(ticks);
                 }
                 default:

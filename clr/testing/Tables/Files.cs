@@ -163,37 +163,35 @@ namespace Tovrin.Testing.Tables
                     case 4:
                     case 5:
                     {
-                        int* record = stackalloc int[4];
-                        if (PyApi.ReadRecord(readSlot)(value, record) == 0) return IntPtr.Zero;
-                        return PyApi.WriteDecimal(record);
+                        var record = new DecimalRecord();
+                        if (PyApi.ReadDecimal(readSlot)(value, &record) == 0) return IntPtr.Zero;
+                        return PyApi.WriteDecimal(&record);
                     }
                     case 6:
                     case 8:
                     {
-                        long* record = stackalloc long[2];
-                        record[0] = record[1] = 0;
-                        int kind = PyApi.ReadRecord(readSlot)(value, record);
+                        var record = new DateTimeRecord();
+                        int kind = PyApi.ReadTwoWords(readSlot)(value, &record);
                         if (kind == 0) return IntPtr.Zero;
-                        return PyApi.WriteRecord(kind == 2 ? 9 : 8)(record);
+                        return PyApi.WriteTwoWords(kind == 2 ? PyApi.WriteSlot.DateTimeOffset : PyApi.WriteSlot.DateTime)(&record);
                     }
                     case 7:
                     {
-                        long* record = stackalloc long[2];
-                        record[0] = record[1] = 0;
-                        if (PyApi.ReadRecord(7)(value, record) == 0) return IntPtr.Zero;
-                        return PyApi.WriteRecord(8)(record);
+                        var record = new DateTimeRecord();
+                        if (PyApi.ReadWord(7)(value, &record.Word) == 0) return IntPtr.Zero;
+                        return PyApi.WriteTwoWords(PyApi.WriteSlot.DateTime)(&record);
                     }
                     case 9:
                     {
                         long ticks = 0;
-                        if (PyApi.ReadRecord(9)(value, &ticks) == 0) return IntPtr.Zero;
+                        if (PyApi.ReadWord(9)(value, &ticks) == 0) return IntPtr.Zero;
                         return PyApi.WriteTimeSpan(ticks);
                     }
                     case 10:
                     {
                         byte* guid = stackalloc byte[16];
-                        if (PyApi.ReadRecord(10)(value, guid) == 0) return IntPtr.Zero;
-                        return PyApi.WriteRecord(11)(guid);
+                        if (PyApi.ReadGuid(value, guid) == 0) return IntPtr.Zero;
+                        return PyApi.WriteGuid(guid);
                     }
                     default:
                         throw new ArgumentOutOfRangeException(null, "no such read slot");

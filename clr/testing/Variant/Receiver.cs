@@ -71,7 +71,7 @@ namespace Tovrin.Testing.Variant
                 case KindString:
                 {
                     var text = new StringArg { Length = -1 };
-                    Checked(ValueTables.ReadString(obj, &text));
+                    Checked(PyApi.ReadString(obj, &text));
                     string value = Strings.From(&text);
                     return new Reading { Text = "String(" + text.Width + "):" + value, Value = Callbacks.Str(value) };
                 }
@@ -83,14 +83,14 @@ namespace Tovrin.Testing.Variant
                 }
                 case KindBool:
                 {
-                    bool value = ValueTables.ReadBool(obj);
+                    bool value = PyApi.ReadBool(obj) != 0;
                     return Read(value ? "Boolean:true" : "Boolean:false", value);
                 }
                 case KindInteger:
                 {
                     long bits = 0;
                     object value;
-                    switch (Checked(ValueTables.ReadVersLong(obj, &bits)))
+                    switch (Checked(PyApi.ReadVersLong(obj, &bits)))
                     {
                         case 1: value = (int)bits; break;
                         case 2: value = bits; break;
@@ -101,15 +101,15 @@ namespace Tovrin.Testing.Variant
                 case KindFloat:
                 {
                     double value = 0;
-                    Checked(ValueTables.ReadDouble(obj, &value));
+                    Checked(PyApi.ReadDouble(obj, &value));
                     return Read("Double:" + value.ToString("G17", CultureInfo.InvariantCulture), value);
                 }
                 case KindDecimal:
                 case KindDecimalTuple:
                 {
                     var record = new DecimalRecord();
-                    int slot = arg->Kind == KindDecimal ? ValueTables.ReadSlot.Decimal : ValueTables.ReadSlot.DecimalTuple;
-                    Checked(ValueTables.ReadDecimal(slot, obj, &record));
+                    int slot = arg->Kind == KindDecimal ? PyApi.ReadSlot.Decimal : PyApi.ReadSlot.DecimalTuple;
+                    Checked(PyApi.ReadDecimal(slot)(obj, &record));
                     decimal value = record.ToDecimal();
                     int[] bits = decimal.GetBits(value);
                     return Read(string.Format(CultureInfo.InvariantCulture, "Decimal:{0},{1},{2},{3:x8}",
@@ -119,8 +119,8 @@ namespace Tovrin.Testing.Variant
                 case KindTime:
                 {
                     var record = new DateTimeRecord();
-                    int slot = arg->Kind == KindDateTime ? ValueTables.ReadSlot.VersDateTime : ValueTables.ReadSlot.VersTime;
-                    if (Checked(ValueTables.ReadTwoWords(slot, obj, &record)) == 2)
+                    int slot = arg->Kind == KindDateTime ? PyApi.ReadSlot.VersDateTime : PyApi.ReadSlot.VersTime;
+                    if (Checked(PyApi.ReadTwoWords(slot)(obj, &record)) == 2)
                     {
                         DateTimeOffset value = record.ToDateTimeOffset();
                         return Read("DateTimeOffset:" + value.Ticks + "," + value.Offset.Ticks, value);
@@ -130,20 +130,20 @@ namespace Tovrin.Testing.Variant
                 case KindDate:
                 {
                     long word = 0;
-                    Checked(ValueTables.ReadWord(ValueTables.ReadSlot.VersDate, obj, &word));
+                    Checked(PyApi.ReadWord(PyApi.ReadSlot.VersDate)(obj, &word));
                     return DateTimeReading(DateTimeRecord.ToDateTime(word));
                 }
                 case KindTimeDelta:
                 {
                     long ticks = 0;
-                    Checked(ValueTables.ReadWord(ValueTables.ReadSlot.TimeSpan, obj, &ticks));
+                    Checked(PyApi.ReadWord(PyApi.ReadSlot.TimeSpan)(obj, &ticks));
                     var value = new TimeSpan(ticks);
                     return Read("TimeSpan:" + value.Ticks, value);
                 }
                 case KindGuid:
                 {
                     Guid value;
-                    Checked(ValueTables.ReadGuid(obj, (byte*)&value));
+                    Checked(PyApi.ReadGuid(obj, (byte*)&value));
                     return Read("Guid:" + Hex(value.ToByteArray()), value);
                 }
                 // The Python object itself comes back: the list and sequence
