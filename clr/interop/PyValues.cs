@@ -58,9 +58,9 @@ namespace Tovrin.WrpGen.Interop
         }
 
         // A new reference to the Python value of a managed one. Numbers (an
-        // enumeration's value included), text and truth values become
-        // Python's own; any other object is wrapped by the module's
-        // type-object callback, which takes its new handle over.
+        // enumeration's value included), text, truth values, dates, times and
+        // GUIDs become Python's own; any other object is wrapped by the
+        // module's type-object callback, which takes its new handle over.
         public static IntPtr ToPython(object value)
         {
             if (value == null) return Callbacks.None();
@@ -87,7 +87,10 @@ namespace Tovrin.WrpGen.Interop
                     made = PyApi.WriteDecimal(&record);
                     break;
                 }
+                case TypeCode.DateTime:
+                    return ValueTables.Write(value);
                 default:
+                    if (value is TimeSpan || value is DateTimeOffset || value is Guid) return ValueTables.Write(value);
                     made = PyApi.WriteTpo(Handles.New(value), Handles.TypeKey(value.GetType()));
                     break;
             }

@@ -16,7 +16,9 @@ import gc
 import io
 import sys
 import time
+import uuid
 import weakref
+from datetime import datetime, timedelta, timezone
 
 import pytest
 
@@ -96,6 +98,24 @@ def test_typed_collections_keep_their_element_type():
     with pytest.raises(RuntimeError, match=r"^Proxy error\(System.ArgumentException\): "):
         names.append(5)
     assert names[:] == ["s0", "s1"]
+
+
+# Each element type makes default values here (DateTime: a tick, lost in a
+# datetime's microseconds).
+@pytest.mark.parametrize("element, value", [
+    ("System.DateTime", datetime(1, 1, 1)),
+    ("System.DateTimeOffset", datetime(1, 1, 1, tzinfo=timezone.utc)),
+    ("System.TimeSpan", timedelta(0)),
+    ("System.Guid", uuid.UUID(int=0)),
+], ids=lambda v: v if isinstance(v, str) else "")
+@pytest.mark.parametrize("collection, wrapper_type", [
+    ("System.Collections.Generic.List`1[System.Object]", I._IListWrapper),
+    ("{}[]", I._ArrayWrapper),
+], ids=["List<object>", "array"])
+def test_items_of_the_other_value_kinds_are_python_values(element, value, collection, wrapper_type):
+    x = p.wrap(wrapper_type, platform_objects.new_sequence(collection.format(element), element, 2))
+    assert (x[1], x[:], list(x)) == (value, [value] * 2, [value] * 2)
+    assert type(x[0]) is type(value)
 
 
 def test_enumerating_a_list_that_changes_fails():
