@@ -63,7 +63,7 @@ namespace Tovrin.WrpGen.Interop
         static int Count(ICollection collection, VariantArg* value, int enough)
         {
             object wanted;
-            if (!Elements.TryCoerce(Elements.Of(collection), PyValues.FromVariant(value), out wanted)) return 0;
+            if (!Elements.TryCoerce(Elements.Of(collection), PyValues.ItemFromPython(value), out wanted)) return 0;
             int found = 0;
             foreach (object item in collection)
             {
@@ -102,7 +102,7 @@ namespace Tovrin.WrpGen.Interop
         // The value of a record as the list keeps it.
         static object Item(IList list, VariantArg* value)
         {
-            return Elements.Coerce(Elements.Of(list), PyValues.FromVariant(value));
+            return Elements.Coerce(Elements.Of(list), PyValues.ItemFromPython(value));
         }
 
         // Python's rule for a position a caller gives: negative counts from
@@ -129,7 +129,7 @@ namespace Tovrin.WrpGen.Interop
                 Bridge.CheckOut(item);
                 T list = Of(handle);
                 if (!InRange(list, index)) return 2;
-                *item = PyValues.ToPython(list[index]);
+                *item = PyValues.ItemToPython(list[index]);
                 return 0;
             }
             catch (Exception e)
@@ -145,7 +145,7 @@ namespace Tovrin.WrpGen.Interop
             {
                 T list = Of(handle);
                 if (!InRange(list, index)) throw OutOfRangeError();
-                return PyValues.ToPython(list[index]);
+                return PyValues.ItemToPython(list[index]);
             }
             catch (Exception e)
             {
@@ -162,7 +162,7 @@ namespace Tovrin.WrpGen.Interop
             {
                 T list = Of(handle);
                 object wanted;
-                if (!Elements.TryCoerce(Elements.Of(list), PyValues.FromVariant(value), out wanted)) return -1;
+                if (!Elements.TryCoerce(Elements.Of(list), PyValues.ItemFromPython(value), out wanted)) return -1;
                 int count = list.Count;
                 int from = startGiven != 0 ? Clamp(start, count) : 0;
                 int to = stopGiven != 0 ? Clamp(stop, count) : count;
@@ -336,7 +336,7 @@ namespace Tovrin.WrpGen.Interop
             {
                 T list = Growable(handle);
                 object wanted;
-                if (!Elements.TryCoerce(Elements.Of(list), PyValues.FromVariant(value), out wanted)) return 0;
+                if (!Elements.TryCoerce(Elements.Of(list), PyValues.ItemFromPython(value), out wanted)) return 0;
                 for (int i = 0; i < list.Count; ++i)
                 {
                     if (!object.Equals(list[i], wanted)) continue;
@@ -382,7 +382,7 @@ namespace Tovrin.WrpGen.Interop
                 long position = indexGiven != 0 ? index : count - 1;
                 if (position < 0) position += count;
                 if (!InRange(list, position)) return 2;
-                IntPtr built = PyValues.ToPython(list[(int)position]);
+                IntPtr built = PyValues.ItemToPython(list[(int)position]);
                 try
                 {
                     list.RemoveAt((int)position);

@@ -8,6 +8,20 @@ namespace Tovrin.WrpGen.Interop
     internal sealed class PythonErrorPending : Exception
     {
         public PythonErrorPending() : base("A Python error is pending.") { }
+
+        // The status of a callback that reads: 0 failed.
+        public static int Check(int status)
+        {
+            if (status == 0) throw new PythonErrorPending();
+            return status;
+        }
+
+        // A new reference a callback made: null failed.
+        public static IntPtr Check(IntPtr made)
+        {
+            if (made == IntPtr.Zero) throw new PythonErrorPending();
+            return made;
+        }
     }
 
     // How every entry point ends a failed call: a managed exception goes to

@@ -84,7 +84,7 @@ namespace Tovrin.WrpGen.Wrappers
                 if (Ended(status)) return items.ToArray();
                 try
                 {
-                    Keep(items, MemberValues.Open(&record));
+                    Keep(items, PyValues.FromPython(&record));
                 }
                 finally
                 {

@@ -59,17 +59,17 @@ namespace Tovrin.Testing.Conv
             });
         }
 
-        static IntPtr EchoBool(byte value) { return Guarded.Object(() => ValueTables.Write(value != 0)); }
-        static IntPtr EchoChar(ushort unit) { return Guarded.Object(() => ValueTables.Write((char)unit)); }
-        static IntPtr EchoInt32(int value) { return Guarded.Object(() => ValueTables.Write(value)); }
-        static IntPtr EchoUInt32(uint value) { return Guarded.Object(() => ValueTables.Write(value)); }
-        static IntPtr EchoInt64(long value) { return Guarded.Object(() => ValueTables.Write(value)); }
-        static IntPtr EchoUInt64(ulong value) { return Guarded.Object(() => ValueTables.Write(value)); }
-        static IntPtr EchoDouble(double value) { return Guarded.Object(() => ValueTables.Write(value)); }
-        static IntPtr EchoSingle(float value) { return Guarded.Object(() => ValueTables.Write(value)); }
+        static IntPtr EchoBool(byte value) { return Guarded.Object(() => PyValues.Write(value != 0)); }
+        static IntPtr EchoChar(ushort unit) { return Guarded.Object(() => PyValues.Write((char)unit)); }
+        static IntPtr EchoInt32(int value) { return Guarded.Object(() => PyValues.Write(value)); }
+        static IntPtr EchoUInt32(uint value) { return Guarded.Object(() => PyValues.Write(value)); }
+        static IntPtr EchoInt64(long value) { return Guarded.Object(() => PyValues.Write(value)); }
+        static IntPtr EchoUInt64(ulong value) { return Guarded.Object(() => PyValues.Write(value)); }
+        static IntPtr EchoDouble(double value) { return Guarded.Object(() => PyValues.Write(value)); }
+        static IntPtr EchoSingle(float value) { return Guarded.Object(() => PyValues.Write(value)); }
 
         // The native 16 bytes are the Guid's own layout.
-        static IntPtr EchoGuid(Guid* guid) { return Guarded.Object(() => ValueTables.Write(*guid)); }
+        static IntPtr EchoGuid(Guid* guid) { return Guarded.Object(() => PyValues.Write(*guid)); }
 
         // ---- Python objects read through the read and buffer callbacks ----------
 
@@ -85,7 +85,7 @@ namespace Tovrin.Testing.Conv
 
         static IntPtr ReadBool(IntPtr obj)
         {
-            return Guarded.Object(() => ValueTables.Write(PyApi.ReadBool(obj) != 0));
+            return Guarded.Object(() => PyValues.Write(PyApi.ReadBool(obj) != 0));
         }
 
         // The value comes back as the managed type the read callback chose,
@@ -98,9 +98,9 @@ namespace Tovrin.Testing.Conv
                 *kind = PyApi.ReadVersLong(obj, &bits);
                 switch (*kind)
                 {
-                    case 1: return ValueTables.Write((int)bits);
-                    case 2: return ValueTables.Write(bits);
-                    case 3: return ValueTables.Write((ulong)bits);
+                    case 1: return PyValues.Write((int)bits);
+                    case 2: return PyValues.Write(bits);
+                    case 3: return PyValues.Write((ulong)bits);
                     default: throw PythonError.Take();
                 }
             });
@@ -112,7 +112,7 @@ namespace Tovrin.Testing.Conv
             {
                 double value = 0;
                 if (PyApi.ReadDouble(obj, &value) == 0) throw PythonError.Take();
-                return ValueTables.Write(value);
+                return PyValues.Write(value);
             });
         }
 
@@ -122,7 +122,7 @@ namespace Tovrin.Testing.Conv
             {
                 Guid value;
                 if (PyApi.ReadGuid(obj, (byte*)&value) == 0) throw PythonError.Take();
-                return ValueTables.Write(value);
+                return PyValues.Write(value);
             });
         }
 
@@ -130,7 +130,7 @@ namespace Tovrin.Testing.Conv
         {
             return Guarded.Object(() =>
             {
-                byte[] bytes = ValueTables.ReadBuffer(obj);
+                byte[] bytes = PyValues.Bytes(obj);
                 if (bytes == null) throw PythonError.Take();
                 return Callbacks.Bytes(bytes, bytes.Length);
             });

@@ -39,13 +39,7 @@ namespace Tovrin.Testing.Variant
 
         static Reading Read(string text, object value)
         {
-            return new Reading { Text = text, Value = ValueTables.Write(value) };
-        }
-
-        static int Checked(int status)
-        {
-            if (status == 0) throw new PythonErrorPending();
-            return status;
+            return new Reading { Text = text, Value = PyValues.Write(value) };
         }
 
         static string Hex(byte[] bytes)
@@ -71,13 +65,13 @@ namespace Tovrin.Testing.Variant
                 case KindString:
                 {
                     var text = new StringArg { Length = -1 };
-                    Checked(PyApi.ReadString(obj, &text));
+                    PythonErrorPending.Check(PyApi.ReadString(obj, &text));
                     string value = Strings.From(&text);
                     return new Reading { Text = "String(" + text.Width + "):" + value, Value = Callbacks.Str(value) };
                 }
                 case KindBytes:
                 {
-                    byte[] bytes = ValueTables.ReadBuffer(obj);
+                    byte[] bytes = PyValues.Bytes(obj);
                     if (bytes == null) throw new PythonErrorPending();
                     return new Reading { Text = "Bytes(" + bytes.Length + "):" + Hex(bytes), Value = Callbacks.Bytes(bytes, bytes.Length) };
                 }
@@ -90,7 +84,7 @@ namespace Tovrin.Testing.Variant
                 {
                     long bits = 0;
                     object value;
-                    switch (Checked(PyApi.ReadVersLong(obj, &bits)))
+                    switch (PythonErrorPending.Check(PyApi.ReadVersLong(obj, &bits)))
                     {
                         case 1: value = (int)bits; break;
                         case 2: value = bits; break;
@@ -101,7 +95,7 @@ namespace Tovrin.Testing.Variant
                 case KindFloat:
                 {
                     double value = 0;
-                    Checked(PyApi.ReadDouble(obj, &value));
+                    PythonErrorPending.Check(PyApi.ReadDouble(obj, &value));
                     return Read("Double:" + value.ToString("G17", CultureInfo.InvariantCulture), value);
                 }
                 case KindDecimal:
@@ -109,7 +103,7 @@ namespace Tovrin.Testing.Variant
                 {
                     var record = new DecimalRecord();
                     int slot = arg->Kind == KindDecimal ? PyApi.ReadSlot.Decimal : PyApi.ReadSlot.DecimalTuple;
-                    Checked(PyApi.ReadDecimal(slot)(obj, &record));
+                    PythonErrorPending.Check(PyApi.ReadDecimal(slot)(obj, &record));
                     decimal value = record.ToDecimal();
                     int[] bits = decimal.GetBits(value);
                     return Read(string.Format(CultureInfo.InvariantCulture, "Decimal:{0},{1},{2},{3:x8}",
@@ -120,7 +114,7 @@ namespace Tovrin.Testing.Variant
                 {
                     var record = new DateTimeRecord();
                     int slot = arg->Kind == KindDateTime ? PyApi.ReadSlot.VersDateTime : PyApi.ReadSlot.VersTime;
-                    if (Checked(PyApi.ReadTwoWords(slot)(obj, &record)) == 2)
+                    if (PythonErrorPending.Check(PyApi.ReadTwoWords(slot)(obj, &record)) == 2)
                     {
                         DateTimeOffset value = record.ToDateTimeOffset();
                         return Read("DateTimeOffset:" + value.Ticks + "," + value.Offset.Ticks, value);
@@ -130,20 +124,20 @@ namespace Tovrin.Testing.Variant
                 case KindDate:
                 {
                     long word = 0;
-                    Checked(PyApi.ReadWord(PyApi.ReadSlot.VersDate)(obj, &word));
+                    PythonErrorPending.Check(PyApi.ReadWord(PyApi.ReadSlot.VersDate)(obj, &word));
                     return DateTimeReading(DateTimeRecord.ToDateTime(word));
                 }
                 case KindTimeDelta:
                 {
                     long ticks = 0;
-                    Checked(PyApi.ReadWord(PyApi.ReadSlot.TimeSpan)(obj, &ticks));
+                    PythonErrorPending.Check(PyApi.ReadWord(PyApi.ReadSlot.TimeSpan)(obj, &ticks));
                     var value = new TimeSpan(ticks);
                     return Read("TimeSpan:" + value.Ticks, value);
                 }
                 case KindGuid:
                 {
                     Guid value;
-                    Checked(PyApi.ReadGuid(obj, (byte*)&value));
+                    PythonErrorPending.Check(PyApi.ReadGuid(obj, (byte*)&value));
                     return Read("Guid:" + Hex(value.ToByteArray()), value);
                 }
                 // The Python object itself comes back: the list and sequence
