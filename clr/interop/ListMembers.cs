@@ -4,8 +4,8 @@
 // with the runtime's InvalidCastException.
 //
 // Where the native side passes a Python index unchanged the members follow
-// Python's list rules (negative positions, clamped insertion, search bounds,
-// pop), since this API exists to serve Python callers. Statuses: 0 done, 2 an
+// Python's list rules (ListRules; pop counts a negative position from the
+// end too), since this API exists to serve Python callers. Statuses: 0 done, 2 an
 // index out of range, -1 (or the member's failure value) with the managed
 // exception reported. What a collection allows follows from the collection:
 // a fixed-size one (an array) keeps its length, a read-only one does not
@@ -77,11 +77,7 @@ namespace Tovrin.WrpGen.Interop
     {
         static T Of(IntPtr handle) { return Targets.Of<T>(handle); }
 
-        const string OutOfRange = "Index was out of range. Must be non-negative and less than the size of the collection.";
-
-        static Exception OutOfRangeError() { return new ArgumentOutOfRangeException(null, OutOfRange); }
-
-        static bool InRange(IList list, long index) { return index >= 0 && index < list.Count; }
+        static bool InRange(IList list, long index) { return ListRules.InRange(index, list.Count); }
 
         // A list that can take a changed item.
         static T Writable(IntPtr handle)
@@ -103,14 +99,6 @@ namespace Tovrin.WrpGen.Interop
         static object Item(IList list, VariantArg* value)
         {
             return Elements.Coerce(Elements.Of(list), PyValues.ItemFromPython(value));
-        }
-
-        // Python's rule for a position a caller gives: negative counts from
-        // the end, and the result is clamped into [0, count].
-        static int Clamp(long index, int count)
-        {
-            if (index < 0) index += count;
-            return (int)Math.Max(0, Math.Min(index, count));
         }
 
         static object[] Snapshot(ICollection collection)
@@ -144,7 +132,7 @@ namespace Tovrin.WrpGen.Interop
             try
             {
                 T list = Of(handle);
-                if (!InRange(list, index)) throw OutOfRangeError();
+                if (!InRange(list, index)) throw ListRules.OutOfRange();
                 return PyValues.ItemToPython(list[index]);
             }
             catch (Exception e)
@@ -163,9 +151,8 @@ namespace Tovrin.WrpGen.Interop
                 T list = Of(handle);
                 object wanted;
                 if (!Elements.TryCoerce(Elements.Of(list), PyValues.ItemFromPython(value), out wanted)) return -1;
-                int count = list.Count;
-                int from = startGiven != 0 ? Clamp(start, count) : 0;
-                int to = stopGiven != 0 ? Clamp(stop, count) : count;
+                int from, to;
+                ListRules.SearchBounds(startGiven, start, stopGiven, stop, list.Count, out from, out to);
                 for (int i = from; i < to; ++i)
                 {
                     if (object.Equals(list[i], wanted)) return i;
@@ -201,7 +188,7 @@ namespace Tovrin.WrpGen.Interop
                 if (!InRange(list, index))
                 {
                     if (checkedIndex) return 2;
-                    throw OutOfRangeError();
+                    throw ListRules.OutOfRange();
                 }
                 list[index] = Item(list, value);
                 return 0;
@@ -218,8 +205,7 @@ namespace Tovrin.WrpGen.Interop
         // nothing reported) when the source is no managed collection.
         static object[] SourceItems(IList list, VariantArg* source)
         {
-            if (source == null || source->Value == IntPtr.Zero) return null;
-            var from = Tovrin.Sweepa.Handles.Get(source->Value) as ICollection;
+            var from = Bridge.Operand(source) as ICollection;
             if (from == null) return null;
             object[] items = Snapshot(from);
             Type element = Elements.Of(list);
@@ -237,7 +223,7 @@ namespace Tovrin.WrpGen.Interop
                 T list = Writable(handle);
                 object[] items = SourceItems(list, source);
                 if (items == null || items.Length != count) return 0;
-                long[] places = Positions(list, start, count, step);
+                long[] places = ListRules.Slice(start, count, step, list.Count);
                 for (int k = 0; k < places.Length; ++k) list[(int)places[k]] = items[k];
                 return 1;
             }
@@ -246,19 +232,6 @@ namespace Tovrin.WrpGen.Interop
                 Bridge.Report(e);
                 return 0;
             }
-        }
-
-        // The positions start, start + step, ... (count of them), each checked.
-        static long[] Positions(IList list, int start, int count, int step)
-        {
-            if (count < 0) throw OutOfRangeError();
-            var places = new long[count];
-            for (int k = 0; k < count; ++k)
-            {
-                places[k] = start + (long)k * step;
-                if (!InRange(list, places[k])) throw OutOfRangeError();
-            }
-            return places;
         }
 
         public static void Reverse(IntPtr handle)
@@ -275,23 +248,14 @@ namespace Tovrin.WrpGen.Interop
             }
         }
 
-        // A stable sort in ItemOrder, as Python's sort is stable in both
-        // directions; the list stays as it was when two items have no order.
+        // In ItemOrder; the list stays as it was when two items have no order.
         public static void Sort(IntPtr handle, int reverse)
         {
             try
             {
                 T list = Writable(handle);
-                object[] items = Snapshot(list);
-                var order = new int[items.Length];
-                for (int k = 0; k < order.Length; ++k) order[k] = k;
-                Array.Sort(order, (i, j) =>
-                {
-                    int c = ItemOrder.Instance.Compare(items[i], items[j]);
-                    if (reverse != 0) c = -c;
-                    return c != 0 ? c : i.CompareTo(j);
-                });
-                for (int k = 0; k < order.Length; ++k) list[k] = items[order[k]];
+                object[] sorted = ListRules.Sorted(Snapshot(list), ItemOrder.Instance, reverse != 0);
+                for (int k = 0; k < sorted.Length; ++k) list[k] = sorted[k];
             }
             catch (Exception e)
             {
@@ -321,7 +285,7 @@ namespace Tovrin.WrpGen.Interop
             {
                 T list = Growable(handle);
                 object item = Item(list, value);
-                list.Insert(Clamp(index, list.Count), item);
+                list.Insert(ListRules.Clamp(index, list.Count), item);
             }
             catch (Exception e)
             {
@@ -463,7 +427,7 @@ namespace Tovrin.WrpGen.Interop
             try
             {
                 T list = Growable(handle);
-                long[] places = Positions(list, start, count, step);
+                long[] places = ListRules.Slice(start, count, step, list.Count);
                 Array.Sort(places);
                 for (int k = places.Length - 1; k >= 0; --k) list.RemoveAt((int)places[k]);
             }
@@ -485,7 +449,7 @@ namespace Tovrin.WrpGen.Interop
                 if (step >= 0) throw new ArgumentException("positions must be named highest first");
                 if (step == -1)
                 {
-                    if (start < 0 || (long)start + count > list.Count) throw OutOfRangeError();
+                    if (start < 0 || (long)start + count > list.Count) throw ListRules.OutOfRange();
                     var range = list as ArrayList;
                     if (range != null)
                     {
@@ -495,7 +459,7 @@ namespace Tovrin.WrpGen.Interop
                     for (int k = start + count - 1; k >= start; --k) list.RemoveAt(k);
                     return;
                 }
-                long[] places = Positions(list, start, count, step);
+                long[] places = ListRules.Slice(start, count, step, list.Count);
                 foreach (long place in places) list.RemoveAt((int)place);
             }
             catch (Exception e)

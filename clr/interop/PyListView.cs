@@ -77,8 +77,7 @@ namespace Tovrin.WrpGen.Interop
             if (status == -2)
             {
                 Callbacks.CatchAndClear();
-                throw new ArgumentOutOfRangeException(null,
-                    "Index was out of range. Must be non-negative and less than the size of the collection.");
+                throw ListRules.OutOfRange();
             }
             throw new PythonErrorPending();
         }
