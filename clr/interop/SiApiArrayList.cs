@@ -47,8 +47,8 @@ namespace Tovrin.WrpGen.Interop
             }
         }
 
-        static IntPtr CreateInstanceFromPyList(IntPtr list) { return SiApiFactories.Make(() => new ArrayList(PyItems.OfList(list))); }
-        static IntPtr CreateInstanceFromPySequence(IntPtr sequence) { return SiApiFactories.Make(() => new ArrayList(PyItems.OfSequence(sequence))); }
+        static IntPtr CreateInstanceFromPyList(IntPtr list) { return Guarded.NewHandle(() => new ArrayList(PyItems.OfList(list))); }
+        static IntPtr CreateInstanceFromPySequence(IntPtr sequence) { return Guarded.NewHandle(() => new ArrayList(PyItems.OfSequence(sequence))); }
 
         static int btp_IsAssignable(IntPtr handle) { return Casts.IsAssignable(Kind, handle); }
         static int btp_TypeOf(IntPtr* output) { return Casts.TypeOf(Kind, output); }

@@ -40,8 +40,8 @@ namespace Tovrin.Testing.Interop
 
     internal static unsafe class Enumerables
     {
-        static IntPtr NewResource() { return SiApiFactories.Make(() => new Resource()); }
-        static IntPtr NewNullBag() { return SiApiFactories.Make(() => new NullBag()); }
+        static IntPtr NewResource() { return Guarded.NewHandle(() => new Resource()); }
+        static IntPtr NewNullBag() { return Guarded.NewHandle(() => new NullBag()); }
 
         static int Disposals(IntPtr handle)
         {
@@ -59,7 +59,7 @@ namespace Tovrin.Testing.Interop
         // An enumerator of a collection, without a wrapper of the collection.
         static IntPtr NewEnumerator(IntPtr handle)
         {
-            return SiApiFactories.Make(() => Targets.Of<IEnumerable>(handle).GetEnumerator());
+            return Guarded.NewHandle(() => Targets.Of<IEnumerable>(handle).GetEnumerator());
         }
 
         // Appends items (in NewSequence's notation), as any change of a

@@ -94,7 +94,7 @@ namespace Tovrin.Testing.Interop
         // ShapedStream.
         static IntPtr NewStream(byte* data, int count, int flags, int maxRead)
         {
-            return SiApiFactories.Make(() =>
+            return Guarded.NewHandle(() =>
             {
                 var bytes = new byte[Math.Max(count, 0)];
                 if (bytes.Length > 0) Marshal.Copy((IntPtr)data, bytes, 0, bytes.Length);
