@@ -6,7 +6,6 @@
 using System;
 using System.Collections;
 using System.Collections.Generic;
-using Tovrin.Sweepa;
 using Tovrin.WrpGen.Interop;
 
 namespace Tovrin.Testing.Interop
@@ -45,15 +44,7 @@ namespace Tovrin.Testing.Interop
 
         static int Disposals(IntPtr handle)
         {
-            try
-            {
-                return Targets.Of<Resource>(handle).Disposals;
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-                return -1;
-            }
+            return Guarded.Run(() => Targets.Of<Resource>(handle).Disposals, -1);
         }
 
         // An enumerator of a collection, without a wrapper of the collection.
@@ -66,15 +57,11 @@ namespace Tovrin.Testing.Interop
         // collection does to its enumerators.
         static void Append(IntPtr handle, StringArg* items)
         {
-            try
+            Guarded.Run(() =>
             {
                 IItemSink sink = Targets.Of<IItemSink>(handle);
                 foreach (object item in Factory.Items(Strings.From(items))) sink.Put(item);
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-            }
+            });
         }
     }
 }
