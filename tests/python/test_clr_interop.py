@@ -25,7 +25,7 @@ import pytest
 import clr_control
 import interop_probe as p
 import platform_objects
-from sequence_operations import OPERATIONS, check_operation
+from sequence_operations import OPERATIONS, check_operation, outcome
 from tovrin.streva import BufferStream
 
 pytestmark = [pytest.mark.clr_only, pytest.mark.usefixtures("no_leaked_handles")]
@@ -175,13 +175,6 @@ STREAM_OPERATIONS = {
 NO_LENGTH = (RuntimeError, "Proxy error(System.NotSupportedException): Stream does not support setting the length.")
 
 
-def stream_outcome(operation, stream):
-    try:
-        return "ok", operation(stream)
-    except Exception as error:  # the type and text must match too
-        return type(error), str(error)
-
-
 def memory_stream():
     s = p.wrap(I._StreamWrapper, platform_objects.new_object("System.IO.MemoryStream"))
     s.write(DATA)
@@ -200,9 +193,9 @@ def test_stream_operation_agrees_with_bytes_io(kind, name):
     operation, on_memory_stream, on_view = STREAM_OPERATIONS[name]
     s, contents = memory_stream() if kind == "MemoryStream" else bytes_io_view()
     expected_stream = io.BytesIO(DATA)
-    expected = stream_outcome(operation, expected_stream)
+    expected = outcome(operation, expected_stream)
     differs = on_memory_stream if kind == "MemoryStream" else on_view
-    result = stream_outcome(operation, s)
+    result = outcome(operation, s)
     if differs == "no length":
         assert result == NO_LENGTH
         return
