@@ -1,8 +1,10 @@
 // "Tovrin.Testing.Variant.Receiver": members that take open-typed, nullable
 // and by-reference arguments and read them into the runtime's own values: the
-// argument record by its own declaration, Python values through the read and
-// buffer tables, results built through the write table. What a member read is
-// told back as text, so a test sees the value from this side of the border.
+// argument record by its own declaration, Python values as a generated
+// member reads an open-typed argument (PyValues) and, for the kinds it leaves
+// out, through the read table; results built through the write table. What a
+// member read is told back as text, so a test sees the value from this side
+// of the border.
 using System;
 using System.Globalization;
 using System.Text;
@@ -71,43 +73,19 @@ namespace Tovrin.Testing.Variant
                 }
                 case KindBytes:
                 {
-                    byte[] bytes = PyValues.Bytes(obj);
-                    if (bytes == null) throw new PythonErrorPending();
+                    var bytes = (byte[])PyValues.FromPython(arg);
                     return new Reading { Text = "Bytes(" + bytes.Length + "):" + Hex(bytes), Value = Callbacks.Bytes(bytes, bytes.Length) };
                 }
+                // As an open-typed argument of a generated member reads them.
                 case KindBool:
-                {
-                    bool value = PyApi.ReadBool(obj) != 0;
-                    return Read(value ? "Boolean:true" : "Boolean:false", value);
-                }
                 case KindInteger:
-                {
-                    long bits = 0;
-                    object value;
-                    switch (PythonErrorPending.Check(PyApi.ReadVersLong(obj, &bits)))
-                    {
-                        case 1: value = (int)bits; break;
-                        case 2: value = bits; break;
-                        default: value = (ulong)bits; break;
-                    }
-                    return Read(value.GetType().Name + ":" + Convert.ToString(value, CultureInfo.InvariantCulture), value);
-                }
                 case KindFloat:
-                {
-                    double value = 0;
-                    PythonErrorPending.Check(PyApi.ReadDouble(obj, &value));
-                    return Read("Double:" + value.ToString("G17", CultureInfo.InvariantCulture), value);
-                }
                 case KindDecimal:
                 case KindDecimalTuple:
+                case KindGuid:
                 {
-                    var record = new DecimalRecord();
-                    int slot = arg->Kind == KindDecimal ? PyApi.ReadSlot.Decimal : PyApi.ReadSlot.DecimalTuple;
-                    PythonErrorPending.Check(PyApi.ReadDecimal(slot)(obj, &record));
-                    decimal value = record.ToDecimal();
-                    int[] bits = decimal.GetBits(value);
-                    return Read(string.Format(CultureInfo.InvariantCulture, "Decimal:{0},{1},{2},{3:x8}",
-                                              (uint)bits[0], (uint)bits[1], (uint)bits[2], (uint)bits[3]), value);
+                    object value = PyValues.FromPython(arg);
+                    return Read(Describe(value), value);
                 }
                 case KindDateTime:
                 case KindTime:
@@ -134,12 +112,6 @@ namespace Tovrin.Testing.Variant
                     var value = new TimeSpan(ticks);
                     return Read("TimeSpan:" + value.Ticks, value);
                 }
-                case KindGuid:
-                {
-                    Guid value;
-                    PythonErrorPending.Check(PyApi.ReadGuid(obj, (byte*)&value));
-                    return Read("Guid:" + Hex(value.ToByteArray()), value);
-                }
                 // The Python object itself comes back: the list and sequence
                 // callbacks are what managed code would read it further with.
                 case KindList:
@@ -149,6 +121,22 @@ namespace Tovrin.Testing.Variant
                 default:
                     throw new ArgumentException("unknown variant kind " + arg->Kind);
             }
+        }
+
+        // A value of the runtime's own by its type: an integer as Int32,
+        // Int64 or UInt64, a decimal as its four words.
+        static string Describe(object value)
+        {
+            if (value is bool) return (bool)value ? "Boolean:true" : "Boolean:false";
+            if (value is double) return "Double:" + ((double)value).ToString("G17", CultureInfo.InvariantCulture);
+            if (value is Guid) return "Guid:" + Hex(((Guid)value).ToByteArray());
+            if (value is decimal)
+            {
+                int[] bits = decimal.GetBits((decimal)value);
+                return string.Format(CultureInfo.InvariantCulture, "Decimal:{0},{1},{2},{3:x8}",
+                                     (uint)bits[0], (uint)bits[1], (uint)bits[2], (uint)bits[3]);
+            }
+            return value.GetType().Name + ":" + Convert.ToString(value, CultureInfo.InvariantCulture);
         }
 
         static Reading DateTimeReading(DateTime value)
