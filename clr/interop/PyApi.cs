@@ -16,6 +16,14 @@ namespace Tovrin.WrpGen.Interop
         public const int ReadTable = 0, WriteTable = 1, BufferTable = 2, TpoTable = 3, IterTable = 4, UcolTable = 5,
                          OlistTable = 6, OseqTable = 7, RawIoTable = 8;
 
+        // The tables as the module handed them over: written at module start,
+        // read from member calls and other threads.
+        static IntPtr s_staticTables;
+        static IntPtr s_genericTables;
+
+        public static void SetStaticTables(IntPtr tables) { Volatile.Write(ref s_staticTables, tables); }
+        public static void SetGenericTables(IntPtr tables) { Volatile.Write(ref s_genericTables, tables); }
+
         public static class ReadSlot
         {
             public const int String = 0, Bool = 1, VersLong = 2, Double = 3, Decimal = 4, DecimalTuple = 5,
@@ -164,12 +172,23 @@ namespace Tovrin.WrpGen.Interop
         {
             Made made;
             s_generic.TryGetValue(table, out made);
-            Made current = Current<T>(made, Callbacks.GenericSlot(table, 0));
+            Made current = Current<T>(made, Address(Volatile.Read(ref s_genericTables), table, 0, "generic"));
             if (current != made) s_generic[table] = current;
             return (T)current.Fn;
         }
 
-        // ---- the delegates, made once per slot address ------------------------------------------
+        // ---- a delegate per slot address ---------------------------------------------------------
+
+        // The address in slot `slot` of table `table`; a managed exception
+        // when the module handed over no such table or slot.
+        static IntPtr Address(IntPtr tables, int table, int slot, string what)
+        {
+            IntPtr** rows = (IntPtr**)tables;
+            IntPtr fn = rows == null || rows[table] == null ? IntPtr.Zero : rows[table][slot];
+            if (fn == IntPtr.Zero)
+                throw new InvalidOperationException("The module handed over no " + what + " callback " + table + "." + slot + ".");
+            return fn;
+        }
 
         sealed class Made
         {
@@ -181,12 +200,11 @@ namespace Tovrin.WrpGen.Interop
         static readonly Made[] s_static = new Made[9 * SlotsPerTable];
         static readonly ConcurrentDictionary<int, Made> s_generic = new ConcurrentDictionary<int, Made>();
 
-        // A managed exception when the module handed over no such slot.
         static T Slot<T>(int table, int slot) where T : class
         {
             int at = table * SlotsPerTable + slot;
             Made made = Volatile.Read(ref s_static[at]);
-            Made current = Current<T>(made, Callbacks.StaticSlot(table, slot));
+            Made current = Current<T>(made, Address(Volatile.Read(ref s_staticTables), table, slot, "static"));
             if (current != made) Volatile.Write(ref s_static[at], current);
             return (T)current.Fn;
         }

@@ -15,7 +15,7 @@ namespace Tovrin.Testing.Conv
         // them over through its exchange host. Their layout is the same.
         static void SetCallbackTables(IntPtr tables)
         {
-            Callbacks.SetStaticTables(tables);
+            PyApi.SetStaticTables(tables);
         }
 
         // ---- values handed back through the builders and write callbacks ----
