@@ -11,10 +11,6 @@ namespace Tovrin.WrpGen.Interop
 {
     internal static unsafe class PyValues
     {
-        // Kinds of the module's variant converter.
-        const int KindNone = 0, KindClass = 1, KindStructure = 2, KindString = 3, KindBytes = 4, KindBool = 5,
-                  KindInteger = 6, KindFloat = 7, KindDecimal = 8, KindDecimalTuple = 9, KindGuid = 14;
-
         // ---- Python values as managed ones ------------------------------------------------
 
         // The managed value of an argument of open type: null for None, the
@@ -27,26 +23,26 @@ namespace Tovrin.WrpGen.Interop
             IntPtr obj = arg->Value;
             switch (arg->Kind)
             {
-                case KindNone:
+                case VariantKind.None:
                     return null;
-                case KindClass:
-                case KindStructure:
+                case VariantKind.Class:
+                case VariantKind.Structure:
                     return Bridge.Target(obj);
-                case KindString:
+                case VariantKind.String:
                 {
                     var record = new StringArg { Length = -1 };
                     PythonErrorPending.Check(PyApi.ReadString(obj, &record));
                     return Strings.From(&record);
                 }
-                case KindBytes:
+                case VariantKind.Bytes:
                 {
                     byte[] bytes = Bytes(obj);
                     if (bytes == null) throw new PythonErrorPending();
                     return bytes;
                 }
-                case KindBool:
+                case VariantKind.Bool:
                     return PyApi.ReadBool(obj) != 0;
-                case KindInteger:
+                case VariantKind.Integer:
                 {
                     long bits = 0;
                     switch (PythonErrorPending.Check(PyApi.ReadVersLong(obj, &bits)))
@@ -56,21 +52,21 @@ namespace Tovrin.WrpGen.Interop
                         default: return unchecked((ulong)bits);
                     }
                 }
-                case KindFloat:
+                case VariantKind.Float:
                 {
                     double number = 0;
                     PythonErrorPending.Check(PyApi.ReadDouble(obj, &number));
                     return number;
                 }
-                case KindDecimal:
-                case KindDecimalTuple:
+                case VariantKind.Decimal:
+                case VariantKind.DecimalTuple:
                 {
                     var record = new DecimalRecord();
-                    int slot = arg->Kind == KindDecimal ? PyApi.ReadSlot.Decimal : PyApi.ReadSlot.DecimalTuple;
+                    int slot = arg->Kind == VariantKind.Decimal ? PyApi.ReadSlot.Decimal : PyApi.ReadSlot.DecimalTuple;
                     PythonErrorPending.Check(PyApi.ReadDecimal(slot)(obj, &record));
                     return record.ToDecimal();
                 }
-                case KindGuid:
+                case VariantKind.Guid:
                 {
                     Guid value;
                     PythonErrorPending.Check(PyApi.ReadGuid(obj, (byte*)&value));
@@ -88,14 +84,14 @@ namespace Tovrin.WrpGen.Interop
             if (record == null) return null;
             switch (record->Kind)
             {
-                case KindNone:
-                case KindClass:
-                case KindStructure:
-                case KindString:
-                case KindBool:
-                case KindFloat:
+                case VariantKind.None:
+                case VariantKind.Class:
+                case VariantKind.Structure:
+                case VariantKind.String:
+                case VariantKind.Bool:
+                case VariantKind.Float:
                     return FromPython(record);
-                case KindInteger:
+                case VariantKind.Integer:
                 {
                     object value = FromPython(record);
                     if (!(value is ulong)) return value;

@@ -54,7 +54,7 @@ namespace Tovrin.Testing.Tables
         }
 
         // Variant kinds of a wrapper item: a class or structure handle.
-        static bool IsHandleKind(int kind) { return kind == 1 || kind == 2; }
+        static bool IsHandleKind(int kind) { return kind == VariantKind.Class || kind == VariantKind.Structure; }
 
         // Fills the report from a classified item. `owned` is the reference
         // the callback handed out with it (zero for items borrowed from a

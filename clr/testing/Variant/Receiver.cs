@@ -25,11 +25,6 @@ namespace Tovrin.Testing.Variant
 
     internal static unsafe class Receiver
     {
-        // The kinds an open-typed argument record arrives with.
-        const int KindNone = 0, KindClass = 1, KindStructure = 2, KindString = 3, KindBytes = 4, KindBool = 5,
-                  KindInteger = 6, KindFloat = 7, KindDecimal = 8, KindDecimalTuple = 9, KindDateTime = 10,
-                  KindDate = 11, KindTime = 12, KindTimeDelta = 13, KindGuid = 14, KindList = 15, KindTuple = 16;
-
         // What one reading gave: its text and the value rebuilt as a new
         // Python object. A failed callback throws PythonErrorPending, its
         // Python error left for the caller.
@@ -57,41 +52,41 @@ namespace Tovrin.Testing.Variant
             IntPtr obj = arg->Value;
             switch (arg->Kind)
             {
-                case KindNone: return Read("None", null);
-                case KindClass:
-                case KindStructure:
+                case VariantKind.None: return Read("None", null);
+                case VariantKind.Class:
+                case VariantKind.Structure:
                 {
                     object target = Bridge.Target(obj);
-                    return Read((arg->Kind == KindClass ? "class " : "structure ") + target.GetType().FullName, null);
+                    return Read((arg->Kind == VariantKind.Class ? "class " : "structure ") + target.GetType().FullName, null);
                 }
-                case KindString:
+                case VariantKind.String:
                 {
                     var text = new StringArg { Length = -1 };
                     PythonErrorPending.Check(PyApi.ReadString(obj, &text));
                     string value = Strings.From(&text);
                     return new Reading { Text = "String(" + text.Width + "):" + value, Value = Callbacks.Str(value) };
                 }
-                case KindBytes:
+                case VariantKind.Bytes:
                 {
                     var bytes = (byte[])PyValues.FromPython(arg);
                     return new Reading { Text = "Bytes(" + bytes.Length + "):" + Hex(bytes), Value = Callbacks.Bytes(bytes, bytes.Length) };
                 }
                 // As an open-typed argument of a generated member reads them.
-                case KindBool:
-                case KindInteger:
-                case KindFloat:
-                case KindDecimal:
-                case KindDecimalTuple:
-                case KindGuid:
+                case VariantKind.Bool:
+                case VariantKind.Integer:
+                case VariantKind.Float:
+                case VariantKind.Decimal:
+                case VariantKind.DecimalTuple:
+                case VariantKind.Guid:
                 {
                     object value = PyValues.FromPython(arg);
                     return Read(Describe(value), value);
                 }
-                case KindDateTime:
-                case KindTime:
+                case VariantKind.DateTime:
+                case VariantKind.Time:
                 {
                     var record = new DateTimeRecord();
-                    int slot = arg->Kind == KindDateTime ? PyApi.ReadSlot.VersDateTime : PyApi.ReadSlot.VersTime;
+                    int slot = arg->Kind == VariantKind.DateTime ? PyApi.ReadSlot.VersDateTime : PyApi.ReadSlot.VersTime;
                     if (PythonErrorPending.Check(PyApi.ReadTwoWords(slot)(obj, &record)) == 2)
                     {
                         DateTimeOffset value = record.ToDateTimeOffset();
@@ -99,13 +94,13 @@ namespace Tovrin.Testing.Variant
                     }
                     return DateTimeReading(DateTimeRecord.ToDateTime(record.Word));
                 }
-                case KindDate:
+                case VariantKind.Date:
                 {
                     long word = 0;
                     PythonErrorPending.Check(PyApi.ReadWord(PyApi.ReadSlot.VersDate)(obj, &word));
                     return DateTimeReading(DateTimeRecord.ToDateTime(word));
                 }
-                case KindTimeDelta:
+                case VariantKind.TimeDelta:
                 {
                     long ticks = 0;
                     PythonErrorPending.Check(PyApi.ReadWord(PyApi.ReadSlot.TimeSpan)(obj, &ticks));
@@ -114,10 +109,10 @@ namespace Tovrin.Testing.Variant
                 }
                 // The Python object itself comes back: the list and sequence
                 // callbacks are what managed code would read it further with.
-                case KindList:
-                case KindTuple:
+                case VariantKind.List:
+                case VariantKind.Tuple:
                     Callbacks.IncRef(obj);
-                    return new Reading { Text = arg->Kind == KindList ? "List" : "Tuple", Value = obj };
+                    return new Reading { Text = arg->Kind == VariantKind.List ? "List" : "Tuple", Value = obj };
                 default:
                     throw new ArgumentException("unknown variant kind " + arg->Kind);
             }
@@ -190,7 +185,7 @@ namespace Tovrin.Testing.Variant
             return Guarded.Run(() =>
             {
                 string seen = "default";
-                if (fieldValue == null || fieldValue->Kind != KindNone || fieldValue->Value != IntPtr.Zero)
+                if (fieldValue == null || fieldValue->Kind != VariantKind.None || fieldValue->Value != IntPtr.Zero)
                 {
                     Reading reading = ReadArgument(fieldValue);
                     Callbacks.DecRef(reading.Value);
