@@ -4,8 +4,8 @@
 // with the runtime's InvalidCastException.
 //
 // Where the native side passes a Python index unchanged the members follow
-// Python's list rules (ListRules; pop counts a negative position from the
-// end too), since this API exists to serve Python callers. Statuses: 0 done, 2 an
+// Python's list rules (ListRules; pop counts a negative position from the end
+// too), since this API exists to serve Python callers. Statuses: 0 done, 2 an
 // index out of range, -1 (or the member's failure value) with the managed
 // exception reported. What a collection allows follows from the collection:
 // a fixed-size one (an array) keeps its length, a read-only one does not
@@ -17,7 +17,7 @@ namespace Tovrin.WrpGen.Interop
 {
     internal static unsafe class CollectionMembers<T> where T : class, ICollection
     {
-        static T Of(IntPtr handle) { return Targets.Of<T>(handle); }
+        static T Of(IntPtr handle) { return Bridge.Target<T>(handle); }
 
         public static int SqLength(IntPtr handle)
         {
@@ -75,7 +75,7 @@ namespace Tovrin.WrpGen.Interop
 
     internal static unsafe class ListMembers<T> where T : class, IList
     {
-        static T Of(IntPtr handle) { return Targets.Of<T>(handle); }
+        static T Of(IntPtr handle) { return Bridge.Target<T>(handle); }
 
         static bool InRange(IList list, long index) { return ListRules.InRange(index, list.Count); }
 

@@ -1,4 +1,4 @@
-// Failures on the way between managed code and the module.
+// A Python error a callback of the module left pending.
 using System;
 
 namespace Tovrin.WrpGen.Interop
@@ -21,42 +21,6 @@ namespace Tovrin.WrpGen.Interop
         {
             if (made == IntPtr.Zero) throw new PythonErrorPending();
             return made;
-        }
-    }
-
-    // How every entry point ends a failed call: a managed exception goes to
-    // the module's exception callback (nothing managed ever unwinds into
-    // native code); a pending Python error is left as it is.
-    internal static class Bridge
-    {
-        public static void Report(Exception error)
-        {
-            if (error is PythonErrorPending) return;
-            Callbacks.RaiseManaged(error.GetType().FullName, error.Message);
-        }
-
-        // The object behind a handle a member was given; a NullReferenceException
-        // for the null handle or one that is not live.
-        public static object Target(IntPtr handle)
-        {
-            object target = Tovrin.Sweepa.Handles.Get(handle);
-            if (target == null) throw new NullReferenceException();
-            return target;
-        }
-
-        // The object a handle record names: null for None and for a record
-        // that carries no handle (a Python object, a sequence).
-        public static unsafe object Operand(VariantArg* arg)
-        {
-            if (arg == null || (arg->Kind != VariantArg.ClassHandle && arg->Kind != VariantArg.StructHandle))
-                return null;
-            return Tovrin.Sweepa.Handles.Get(arg->Value);
-        }
-
-        // The result pointer a member writes to must be there.
-        public static unsafe void CheckOut(void* output)
-        {
-            if (output == null) throw new ArgumentNullException("result");
         }
     }
 }

@@ -35,7 +35,7 @@ namespace Tovrin.WrpGen.Interop
         {
             try
             {
-                ArrayList list = Targets.Of<ArrayList>(handle);
+                ArrayList list = Bridge.Target<ArrayList>(handle);
                 if (list.IsReadOnly || list.IsFixedSize) throw new NotSupportedException("Collection was of a fixed size.");
                 if (count < 0) throw new ArgumentOutOfRangeException(null, "Non-negative number required.");
                 int wanted = checked(list.Count + count);

@@ -14,7 +14,7 @@ namespace Tovrin.WrpGen.Interop
     {
         static readonly Type Kind = typeof(Stream);
 
-        static Stream Of(IntPtr handle) { return Targets.Of<Stream>(handle); }
+        static Stream Of(IntPtr handle) { return Bridge.Target<Stream>(handle); }
 
         // ---- capabilities ---------------------------------------------------------
 

@@ -44,13 +44,13 @@ namespace Tovrin.Testing.Interop
 
         static int Disposals(IntPtr handle)
         {
-            return Guarded.Run(() => Targets.Of<Resource>(handle).Disposals, -1);
+            return Guarded.Run(() => Bridge.Target<Resource>(handle).Disposals, -1);
         }
 
         // An enumerator of a collection, without a wrapper of the collection.
         static IntPtr NewEnumerator(IntPtr handle)
         {
-            return Guarded.NewHandle(() => Targets.Of<IEnumerable>(handle).GetEnumerator());
+            return Guarded.NewHandle(() => Bridge.Target<IEnumerable>(handle).GetEnumerator());
         }
 
         // Appends items (in NewSequence's notation), as any change of a
@@ -59,7 +59,7 @@ namespace Tovrin.Testing.Interop
         {
             Guarded.Run(() =>
             {
-                IItemSink sink = Targets.Of<IItemSink>(handle);
+                IItemSink sink = Bridge.Target<IItemSink>(handle);
                 foreach (object item in Factory.Items(Strings.From(items))) sink.Put(item);
             });
         }

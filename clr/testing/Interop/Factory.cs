@@ -58,7 +58,7 @@ namespace Tovrin.Testing.Interop
             return Guarded.Object(() =>
             {
                 var text = new StringBuilder();
-                foreach (object item in Targets.Of<IEnumerable>(handle))
+                foreach (object item in Bridge.Target<IEnumerable>(handle))
                 {
                     if (text.Length > 0) text.Append('|');
                     text.Append(DescribeItem(item));

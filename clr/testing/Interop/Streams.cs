@@ -116,7 +116,7 @@ namespace Tovrin.Testing.Interop
             {
                 object target = Bridge.Target(handle);
                 var shaped = target as ShapedStream;
-                byte[] bytes = shaped != null ? shaped.ToArray() : Targets.Of<MemoryStream>(handle).ToArray();
+                byte[] bytes = shaped != null ? shaped.ToArray() : Bridge.Target<MemoryStream>(handle).ToArray();
                 return Callbacks.Bytes(bytes, bytes.Length);
             });
         }
