@@ -2,7 +2,8 @@
 // module's variant converter classified it, read into a managed one through
 // the read and buffer tables; a managed value built as a new Python object
 // through the write table. Member arguments and results take every kind the
-// tables have; collection items keep to what a collection keeps.
+// tables have; an item put into a collection is one of the plain kinds (no
+// bytes, decimals, dates or GUIDs; an integer within Int64).
 using System;
 using System.Runtime.InteropServices;
 using Tovrin.Sweepa;
