@@ -136,7 +136,8 @@ namespace Tovrin.WrpGen.Interop
         // the object's run-time type, else the object's text.
         public static IntPtr ToPython(object value)
         {
-            if (Writes(value)) return Write(value);
+            IntPtr own = OwnValue(value);
+            if (own != IntPtr.Zero) return own;
             IntPtr wrapped = IntPtr.Zero;
             // The module takes the handle over, also when it has no type for it.
             int status = PyApi.TryWriteTpo(Handles.New(value), Handles.TypeKey(value.GetType()), &wrapped);
@@ -150,24 +151,26 @@ namespace Tovrin.WrpGen.Interop
         // (a TypeError from the module for a type it has no wrapper for).
         public static IntPtr ItemToPython(object value)
         {
-            if (Writes(value)) return Write(value);
+            IntPtr own = OwnValue(value);
+            if (own != IntPtr.Zero) return own;
             return PythonErrorPending.Check(PyApi.WriteTpo(Handles.New(value), Handles.TypeKey(value.GetType())));
         }
 
-        // Whether Write takes the value: null, text, the scalars (enumerations
-        // by their underlying type), decimal, DateTime, DateTimeOffset,
-        // TimeSpan and Guid.
-        static bool Writes(object value)
+        // The Python value of a managed one that has one of its own; an
+        // ArgumentException for any other.
+        public static IntPtr Write(object value)
         {
-            if (value == null) return true;
-            TypeCode code = Type.GetTypeCode(value.GetType());
-            return (code != TypeCode.Object && code != TypeCode.DBNull) || value is TimeSpan || value is DateTimeOffset
-                || value is Guid;
+            IntPtr own = OwnValue(value);
+            if (own == IntPtr.Zero) throw new ArgumentException("No write callback for a " + value.GetType().FullName + ".");
+            return own;
         }
 
-        // The Python value of a managed one that has one of its own, by its
-        // run-time type; an ArgumentException for any other.
-        public static IntPtr Write(object value)
+        // A new reference to the Python value of a managed one that has one of
+        // its own, by its run-time type: None, a str, and the write table's
+        // values (the scalars, enumerations by their underlying type, decimal,
+        // DateTime, DateTimeOffset, TimeSpan and Guid). The null pointer for
+        // any other object; a failed callback throws.
+        static IntPtr OwnValue(object value)
         {
             if (value == null) return Callbacks.None();
             switch (Type.GetTypeCode(value.GetType()))
@@ -207,7 +210,7 @@ namespace Tovrin.WrpGen.Interop
                 Guid guid = (Guid)value;  // the native 16 bytes are the Guid's own layout
                 return Made(PyApi.WriteGuid((byte*)&guid));
             }
-            throw new ArgumentException("No write callback for a " + value.GetType().FullName + ".");
+            return IntPtr.Zero;
         }
 
         static IntPtr WriteInt32(int value) { return Made(PyApi.WriteInt32(value)); }
