@@ -39,7 +39,7 @@ namespace Tovrin.Testing.Interop
             return Guarded.NewHandle(() =>
             {
                 List<object> values = Items(Strings.From(items));
-                Type type = TypeNamed(Strings.From(typeName));
+                Type type = ManagedTypes.Named(Strings.From(typeName));
                 return Fill(type, values);
             });
         }
@@ -48,7 +48,7 @@ namespace Tovrin.Testing.Interop
         // parameters; an empty array for an array type.
         static IntPtr NewObject(StringArg* typeName)
         {
-            return Guarded.NewHandle(() => Make(TypeNamed(Strings.From(typeName))));
+            return Guarded.NewHandle(() => Make(ManagedTypes.Named(Strings.From(typeName))));
         }
 
         // The items of a collection in the notation NewSequence reads, as a
@@ -65,13 +65,6 @@ namespace Tovrin.Testing.Interop
                 }
                 return Callbacks.Str(text.ToString());
             });
-        }
-
-        public static Type TypeNamed(string name)
-        {
-            Type type = ManagedTypes.Find(name);
-            if (type == null) throw new TypeLoadException("Could not load type '" + name + "'.");
-            return type;
         }
 
         public static object Make(Type type)
