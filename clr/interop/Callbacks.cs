@@ -1,6 +1,7 @@
-// The callbacks this assembly's module handed over, kept per assembly: every
-// module hands its own to its own wrapper assembly. Native functions are
-// called through delegates made from their addresses.
+// The callbacks this assembly's module handed over one by one, kept per
+// assembly: every module hands its own to its own wrapper assembly. Native
+// functions are called through delegates made from their addresses; the
+// callback tables are PyApi's.
 using System;
 using System.Runtime.InteropServices;
 using System.Threading;
@@ -34,8 +35,6 @@ namespace Tovrin.WrpGen.Interop
         static RefFn s_incRef;
         static RefFn s_decRef;
         static IntPtr s_decRefAddress;
-        static IntPtr s_staticTables;
-        static IntPtr s_genericTables;
         static int s_servicesReady;
 
         static T Make<T>(IntPtr fn) where T : class
@@ -59,33 +58,8 @@ namespace Tovrin.WrpGen.Interop
             Volatile.Write(ref s_decRefAddress, table == null ? IntPtr.Zero : table[2]);
         }
 
-        public static void SetStaticTables(IntPtr tables) { Volatile.Write(ref s_staticTables, tables); }
-        public static void SetGenericTables(IntPtr tables) { Volatile.Write(ref s_genericTables, tables); }
         public static void SetServicesReady() { Volatile.Write(ref s_servicesReady, 1); }
         public static bool ServicesReady { get { return Volatile.Read(ref s_servicesReady) != 0; } }
-
-        // ---- the callback tables ------------------------------------------------
-
-        // The address in slot `slot` of table `table` of the static tables; a
-        // managed exception when the module handed over no such table.
-        public static IntPtr StaticSlot(int table, int slot)
-        {
-            return Slot(Volatile.Read(ref s_staticTables), table, slot, "static");
-        }
-
-        public static IntPtr GenericSlot(int table, int slot)
-        {
-            return Slot(Volatile.Read(ref s_genericTables), table, slot, "generic");
-        }
-
-        static IntPtr Slot(IntPtr tables, int table, int slot, string what)
-        {
-            IntPtr** rows = (IntPtr**)tables;
-            IntPtr fn = rows == null || rows[table] == null ? IntPtr.Zero : rows[table][slot];
-            if (fn == IntPtr.Zero)
-                throw new InvalidOperationException("The module handed over no " + what + " callback " + table + "." + slot + ".");
-            return fn;
-        }
 
         // ---- Python objects -------------------------------------------------------
 

@@ -90,7 +90,7 @@ namespace Tovrin.WrpGen.Interop
     // value, strings by their UTF-16 units (as Python orders str), and other
     // objects of one type by their own comparison. Items of no common order
     // fail the sort, whose caller reports "Failed to compare two elements".
-    internal sealed class ItemOrder : IComparer
+    internal sealed class ItemOrder : IComparer, IComparer<object>
     {
         public static readonly ItemOrder Instance = new ItemOrder();
 

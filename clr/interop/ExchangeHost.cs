@@ -31,8 +31,8 @@ namespace Tovrin.WrpGen.Interop
         static void SetPyUnraisableStrBuilderCallback(IntPtr fn) { Callbacks.SetUnraisableStrBuilder(fn); }
         static void SetPyBytesBuilderCallback(IntPtr fn) { Callbacks.SetBytesBuilder(fn); }
         static void SetPyObjApiCallbacks(IntPtr* table) { Callbacks.SetObjectApi(table); }
-        static void SetPyStaticCallbacks(IntPtr tables) { Callbacks.SetStaticTables(tables); }
-        static void SetPyGenericCallbacks(IntPtr tables) { Callbacks.SetGenericTables(tables); }
+        static void SetPyStaticCallbacks(IntPtr tables) { PyApi.SetStaticTables(tables); }
+        static void SetPyGenericCallbacks(IntPtr tables) { PyApi.SetGenericTables(tables); }
 
         // The argument records hold nothing managed: nothing to free.
         static void FreePendingArgs(IntPtr args, int count) { }

@@ -1,8 +1,12 @@
 // A member's body run so that nothing managed unwinds into native code: an
 // exception goes to the error bridge and the member returns the failure value
 // native code expects. For members where a closure per call costs nothing
-// that matters (the test assemblies); hot members write their catch inline.
+// that matters: the factories, the stream members other than its transfers,
+// and the test assemblies. Members native code calls per item or per call of
+// a generated member (lengths, items, iteration, transfers, casts, the
+// wrapper types' members) write their catch inline.
 using System;
+using Tovrin.Sweepa;
 
 namespace Tovrin.WrpGen.Interop
 {
@@ -25,6 +29,13 @@ namespace Tovrin.WrpGen.Interop
         public static IntPtr Object(Func<IntPtr> body)
         {
             return Run(body, IntPtr.Zero);
+        }
+
+        // A new handle to what `make` builds; the null handle with the error
+        // reported.
+        public static IntPtr NewHandle(Func<object> make)
+        {
+            return Run(() => Handles.New(make()), IntPtr.Zero);
         }
 
         public static void Run(Action body)

@@ -4,8 +4,8 @@
 // with the runtime's InvalidCastException.
 //
 // Where the native side passes a Python index unchanged the members follow
-// Python's list rules (negative positions, clamped insertion, search bounds,
-// pop), since this API exists to serve Python callers. Statuses: 0 done, 2 an
+// Python's list rules (ListRules; pop counts a negative position from the end
+// too), since this API exists to serve Python callers. Statuses: 0 done, 2 an
 // index out of range, -1 (or the member's failure value) with the managed
 // exception reported. What a collection allows follows from the collection:
 // a fixed-size one (an array) keeps its length, a read-only one does not
@@ -17,7 +17,7 @@ namespace Tovrin.WrpGen.Interop
 {
     internal static unsafe class CollectionMembers<T> where T : class, ICollection
     {
-        static T Of(IntPtr handle) { return Targets.Of<T>(handle); }
+        static T Of(IntPtr handle) { return Bridge.Target<T>(handle); }
 
         public static int SqLength(IntPtr handle)
         {
@@ -63,7 +63,7 @@ namespace Tovrin.WrpGen.Interop
         static int Count(ICollection collection, VariantArg* value, int enough)
         {
             object wanted;
-            if (!Elements.TryCoerce(Elements.Of(collection), PyValues.FromVariant(value), out wanted)) return 0;
+            if (!Elements.TryCoerce(Elements.Of(collection), PyValues.ItemFromPython(value), out wanted)) return 0;
             int found = 0;
             foreach (object item in collection)
             {
@@ -75,13 +75,9 @@ namespace Tovrin.WrpGen.Interop
 
     internal static unsafe class ListMembers<T> where T : class, IList
     {
-        static T Of(IntPtr handle) { return Targets.Of<T>(handle); }
+        static T Of(IntPtr handle) { return Bridge.Target<T>(handle); }
 
-        const string OutOfRange = "Index was out of range. Must be non-negative and less than the size of the collection.";
-
-        static Exception OutOfRangeError() { return new ArgumentOutOfRangeException(null, OutOfRange); }
-
-        static bool InRange(IList list, long index) { return index >= 0 && index < list.Count; }
+        static bool InRange(IList list, long index) { return ListRules.InRange(index, list.Count); }
 
         // A list that can take a changed item.
         static T Writable(IntPtr handle)
@@ -102,15 +98,7 @@ namespace Tovrin.WrpGen.Interop
         // The value of a record as the list keeps it.
         static object Item(IList list, VariantArg* value)
         {
-            return Elements.Coerce(Elements.Of(list), PyValues.FromVariant(value));
-        }
-
-        // Python's rule for a position a caller gives: negative counts from
-        // the end, and the result is clamped into [0, count].
-        static int Clamp(long index, int count)
-        {
-            if (index < 0) index += count;
-            return (int)Math.Max(0, Math.Min(index, count));
+            return Elements.Coerce(Elements.Of(list), PyValues.ItemFromPython(value));
         }
 
         static object[] Snapshot(ICollection collection)
@@ -129,7 +117,7 @@ namespace Tovrin.WrpGen.Interop
                 Bridge.CheckOut(item);
                 T list = Of(handle);
                 if (!InRange(list, index)) return 2;
-                *item = PyValues.ToPython(list[index]);
+                *item = PyValues.ItemToPython(list[index]);
                 return 0;
             }
             catch (Exception e)
@@ -144,8 +132,8 @@ namespace Tovrin.WrpGen.Interop
             try
             {
                 T list = Of(handle);
-                if (!InRange(list, index)) throw OutOfRangeError();
-                return PyValues.ToPython(list[index]);
+                if (!InRange(list, index)) throw ListRules.OutOfRange();
+                return PyValues.ItemToPython(list[index]);
             }
             catch (Exception e)
             {
@@ -162,10 +150,9 @@ namespace Tovrin.WrpGen.Interop
             {
                 T list = Of(handle);
                 object wanted;
-                if (!Elements.TryCoerce(Elements.Of(list), PyValues.FromVariant(value), out wanted)) return -1;
-                int count = list.Count;
-                int from = startGiven != 0 ? Clamp(start, count) : 0;
-                int to = stopGiven != 0 ? Clamp(stop, count) : count;
+                if (!Elements.TryCoerce(Elements.Of(list), PyValues.ItemFromPython(value), out wanted)) return -1;
+                int from, to;
+                ListRules.SearchBounds(startGiven, start, stopGiven, stop, list.Count, out from, out to);
                 for (int i = from; i < to; ++i)
                 {
                     if (object.Equals(list[i], wanted)) return i;
@@ -201,7 +188,7 @@ namespace Tovrin.WrpGen.Interop
                 if (!InRange(list, index))
                 {
                     if (checkedIndex) return 2;
-                    throw OutOfRangeError();
+                    throw ListRules.OutOfRange();
                 }
                 list[index] = Item(list, value);
                 return 0;
@@ -218,8 +205,7 @@ namespace Tovrin.WrpGen.Interop
         // nothing reported) when the source is no managed collection.
         static object[] SourceItems(IList list, VariantArg* source)
         {
-            if (source == null || source->Value == IntPtr.Zero) return null;
-            var from = Tovrin.Sweepa.Handles.Get(source->Value) as ICollection;
+            var from = Bridge.Operand(source) as ICollection;
             if (from == null) return null;
             object[] items = Snapshot(from);
             Type element = Elements.Of(list);
@@ -237,7 +223,7 @@ namespace Tovrin.WrpGen.Interop
                 T list = Writable(handle);
                 object[] items = SourceItems(list, source);
                 if (items == null || items.Length != count) return 0;
-                long[] places = Positions(list, start, count, step);
+                long[] places = ListRules.Slice(start, count, step, list.Count);
                 for (int k = 0; k < places.Length; ++k) list[(int)places[k]] = items[k];
                 return 1;
             }
@@ -246,19 +232,6 @@ namespace Tovrin.WrpGen.Interop
                 Bridge.Report(e);
                 return 0;
             }
-        }
-
-        // The positions start, start + step, ... (count of them), each checked.
-        static long[] Positions(IList list, int start, int count, int step)
-        {
-            if (count < 0) throw OutOfRangeError();
-            var places = new long[count];
-            for (int k = 0; k < count; ++k)
-            {
-                places[k] = start + (long)k * step;
-                if (!InRange(list, places[k])) throw OutOfRangeError();
-            }
-            return places;
         }
 
         public static void Reverse(IntPtr handle)
@@ -275,23 +248,14 @@ namespace Tovrin.WrpGen.Interop
             }
         }
 
-        // A stable sort in ItemOrder, as Python's sort is stable in both
-        // directions; the list stays as it was when two items have no order.
+        // In ItemOrder; the list stays as it was when two items have no order.
         public static void Sort(IntPtr handle, int reverse)
         {
             try
             {
                 T list = Writable(handle);
-                object[] items = Snapshot(list);
-                var order = new int[items.Length];
-                for (int k = 0; k < order.Length; ++k) order[k] = k;
-                Array.Sort(order, (i, j) =>
-                {
-                    int c = ItemOrder.Instance.Compare(items[i], items[j]);
-                    if (reverse != 0) c = -c;
-                    return c != 0 ? c : i.CompareTo(j);
-                });
-                for (int k = 0; k < order.Length; ++k) list[k] = items[order[k]];
+                object[] sorted = ListRules.Sorted(Snapshot(list), ItemOrder.Instance, reverse != 0);
+                for (int k = 0; k < sorted.Length; ++k) list[k] = sorted[k];
             }
             catch (Exception e)
             {
@@ -321,7 +285,7 @@ namespace Tovrin.WrpGen.Interop
             {
                 T list = Growable(handle);
                 object item = Item(list, value);
-                list.Insert(Clamp(index, list.Count), item);
+                list.Insert(ListRules.Clamp(index, list.Count), item);
             }
             catch (Exception e)
             {
@@ -336,7 +300,7 @@ namespace Tovrin.WrpGen.Interop
             {
                 T list = Growable(handle);
                 object wanted;
-                if (!Elements.TryCoerce(Elements.Of(list), PyValues.FromVariant(value), out wanted)) return 0;
+                if (!Elements.TryCoerce(Elements.Of(list), PyValues.ItemFromPython(value), out wanted)) return 0;
                 for (int i = 0; i < list.Count; ++i)
                 {
                     if (!object.Equals(list[i], wanted)) continue;
@@ -382,7 +346,7 @@ namespace Tovrin.WrpGen.Interop
                 long position = indexGiven != 0 ? index : count - 1;
                 if (position < 0) position += count;
                 if (!InRange(list, position)) return 2;
-                IntPtr built = PyValues.ToPython(list[(int)position]);
+                IntPtr built = PyValues.ItemToPython(list[(int)position]);
                 try
                 {
                     list.RemoveAt((int)position);
@@ -463,7 +427,7 @@ namespace Tovrin.WrpGen.Interop
             try
             {
                 T list = Growable(handle);
-                long[] places = Positions(list, start, count, step);
+                long[] places = ListRules.Slice(start, count, step, list.Count);
                 Array.Sort(places);
                 for (int k = places.Length - 1; k >= 0; --k) list.RemoveAt((int)places[k]);
             }
@@ -485,7 +449,7 @@ namespace Tovrin.WrpGen.Interop
                 if (step >= 0) throw new ArgumentException("positions must be named highest first");
                 if (step == -1)
                 {
-                    if (start < 0 || (long)start + count > list.Count) throw OutOfRangeError();
+                    if (start < 0 || (long)start + count > list.Count) throw ListRules.OutOfRange();
                     var range = list as ArrayList;
                     if (range != null)
                     {
@@ -495,7 +459,7 @@ namespace Tovrin.WrpGen.Interop
                     for (int k = start + count - 1; k >= start; --k) list.RemoveAt(k);
                     return;
                 }
-                long[] places = Positions(list, start, count, step);
+                long[] places = ListRules.Slice(start, count, step, list.Count);
                 foreach (long place in places) list.RemoveAt((int)place);
             }
             catch (Exception e)

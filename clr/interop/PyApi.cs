@@ -1,7 +1,10 @@
-// The slots of the callback tables the module handed over, as delegates: the
+// The callback tables the module handed over, slot by slot, as delegates: the
 // only way managed code reads and changes the Python objects it is given.
-// Each slot has one signature; its delegate is made once per address.
+// Each slot has the one signature the module declares for it, and its
+// delegate is made once per address the slot holds: members call the same few
+// callbacks over and over.
 using System;
+using System.Collections.Concurrent;
 using System.Runtime.InteropServices;
 using System.Threading;
 
@@ -9,26 +12,57 @@ namespace Tovrin.WrpGen.Interop
 {
     internal static unsafe class PyApi
     {
-        // Tables, in the order the module hands them over.
+        // The static tables, in the order the module hands them over.
         public const int ReadTable = 0, WriteTable = 1, BufferTable = 2, TpoTable = 3, IterTable = 4, UcolTable = 5,
                          OlistTable = 6, OseqTable = 7, RawIoTable = 8;
 
+        // The tables as the module handed them over: written at module start,
+        // read from member calls and other threads.
+        static IntPtr s_staticTables;
+        static IntPtr s_genericTables;
+
+        public static void SetStaticTables(IntPtr tables) { Volatile.Write(ref s_staticTables, tables); }
+        public static void SetGenericTables(IntPtr tables) { Volatile.Write(ref s_genericTables, tables); }
+
+        public static class ReadSlot
+        {
+            public const int String = 0, Bool = 1, VersLong = 2, Double = 3, Decimal = 4, DecimalTuple = 5,
+                             VersDateTime = 6, VersDate = 7, VersTime = 8, TimeSpan = 9, Guid = 10;
+        }
+
+        public static class WriteSlot
+        {
+            public const int Tpo = 0, Bool = 1, Int32 = 2, UInt32 = 3, Int64 = 4, UInt64 = 5, Double = 6,
+                             Decimal = 7, DateTime = 8, DateTimeOffset = 9, TimeSpan = 10, Guid = 11, Char = 12;
+        }
+
+        // Reads: 1 (or the form read) on success, 0 with the Python error pending.
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int ReadStringFn(IntPtr o, StringArg* text);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate byte ReadBoolFn(IntPtr o);
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int ReadLongFn(IntPtr o, long* value);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int ReadWordFn(IntPtr o, long* word);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int ReadDoubleFn(IntPtr o, double* value);
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int ReadRecordFn(IntPtr o, void* record);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int ReadDecimalFn(IntPtr o, DecimalRecord* record);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int ReadTwoWordsFn(IntPtr o, DateTimeRecord* record);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int ReadGuidFn(IntPtr o, byte* guid);
 
+        // Writes: a new reference, or null with the Python error pending.
+        // Booleans cross as a 32-bit integer, characters as UTF-16 units.
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteTpoFn(IntPtr handle, ulong typeKey);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteInt32Fn(int value);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteUInt32Fn(uint value);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteInt64Fn(long value);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteUInt64Fn(ulong value);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteDoubleFn(double value);
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteDecimalFn(int* bits);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteDecimalFn(DecimalRecord* record);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteTwoWordsFn(DateTimeRecord* record);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteGuidFn(byte* guid);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteCharFn(ushort unit);
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate IntPtr WriteRecordFn(void* record);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int TryWriteTpoFn(IntPtr handle, ulong typeKey, IntPtr* made);
+
+        // The view record of the buffer table is the module's: it says how large it is.
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int ViewSizeFn();
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate void ViewFn(void* view);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int ReadViewFn(IntPtr o, void* view, BytesArg* bytes);
 
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int IterNextFn(IntPtr iterator, IntPtr* item, VariantArg* record);
 
@@ -52,32 +86,47 @@ namespace Tovrin.WrpGen.Interop
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate long RawLongFn(IntPtr file);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate void RawCloseFn(IntPtr file);
 
-        // ---- read table ---------------------------------------------------------
-        public static ReadStringFn ReadString { get { return Slot<ReadStringFn>(ReadTable, 0); } }
-        public static ReadBoolFn ReadBool { get { return Slot<ReadBoolFn>(ReadTable, 1); } }
-        public static ReadLongFn ReadVersLong { get { return Slot<ReadLongFn>(ReadTable, 2); } }
-        public static ReadDoubleFn ReadDouble { get { return Slot<ReadDoubleFn>(ReadTable, 3); } }
-        // The slots from 4 on read into a record of their kind: decimal and
-        // decimal tuple (4 and 5), date-time (6), date (7), time (8), time
-        // span (9), GUID (10).
-        public static ReadRecordFn ReadRecord(int slot) { return Slot<ReadRecordFn>(ReadTable, slot); }
+        // ---- the read table -------------------------------------------------------------
+        public static ReadStringFn ReadString { get { return Slot<ReadStringFn>(ReadTable, ReadSlot.String); } }
+        public static ReadBoolFn ReadBool { get { return Slot<ReadBoolFn>(ReadTable, ReadSlot.Bool); } }
+        // 1: an Int32, 2: an Int64, 3: a UInt64 (its bits in *word).
+        public static ReadWordFn ReadVersLong { get { return Slot<ReadWordFn>(ReadTable, ReadSlot.VersLong); } }
+        public static ReadDoubleFn ReadDouble { get { return Slot<ReadDoubleFn>(ReadTable, ReadSlot.Double); } }
+        public static ReadGuidFn ReadGuid { get { return Slot<ReadGuidFn>(ReadTable, ReadSlot.Guid); } }
+        // Slots Decimal and DecimalTuple.
+        public static ReadDecimalFn ReadDecimal(int slot) { return Slot<ReadDecimalFn>(ReadTable, slot); }
+        // Slots VersDateTime and VersTime: 1, a naive value (a DateTime word);
+        // 2, an aware one (clock ticks and offset).
+        public static ReadTwoWordsFn ReadTwoWords(int slot) { return Slot<ReadTwoWordsFn>(ReadTable, slot); }
+        // Slots VersDate (a DateTime word) and TimeSpan (ticks).
+        public static ReadWordFn ReadWord(int slot) { return Slot<ReadWordFn>(ReadTable, slot); }
 
-        // ---- write table: each returns a new reference, or null with the error set
-        public static WriteTpoFn WriteTpo { get { return Slot<WriteTpoFn>(WriteTable, 0); } }
-        public static WriteInt32Fn WriteBool { get { return Slot<WriteInt32Fn>(WriteTable, 1); } }
-        public static WriteInt32Fn WriteInt32 { get { return Slot<WriteInt32Fn>(WriteTable, 2); } }
-        public static WriteUInt32Fn WriteUInt32 { get { return Slot<WriteUInt32Fn>(WriteTable, 3); } }
-        public static WriteInt64Fn WriteInt64 { get { return Slot<WriteInt64Fn>(WriteTable, 4); } }
-        public static WriteUInt64Fn WriteUInt64 { get { return Slot<WriteUInt64Fn>(WriteTable, 5); } }
-        public static WriteDoubleFn WriteDouble { get { return Slot<WriteDoubleFn>(WriteTable, 6); } }
-        public static WriteDecimalFn WriteDecimal { get { return Slot<WriteDecimalFn>(WriteTable, 7); } }
-        public static WriteCharFn WriteChar { get { return Slot<WriteCharFn>(WriteTable, 12); } }
-        // Date-time (8), date-time with offset (9) and GUID (11) from their records.
-        public static WriteRecordFn WriteRecord(int slot) { return Slot<WriteRecordFn>(WriteTable, slot); }
-        public static WriteInt64Fn WriteTimeSpan { get { return Slot<WriteInt64Fn>(WriteTable, 10); } }
+        // ---- the write table and the type-object table -----------------------------------
+        // The type-object slots take the new handle over, also when they make no wrapper.
+        public static WriteTpoFn WriteTpo { get { return Slot<WriteTpoFn>(WriteTable, WriteSlot.Tpo); } }
+        public static WriteInt32Fn WriteBool { get { return Slot<WriteInt32Fn>(WriteTable, WriteSlot.Bool); } }
+        public static WriteInt32Fn WriteInt32 { get { return Slot<WriteInt32Fn>(WriteTable, WriteSlot.Int32); } }
+        public static WriteUInt32Fn WriteUInt32 { get { return Slot<WriteUInt32Fn>(WriteTable, WriteSlot.UInt32); } }
+        public static WriteInt64Fn WriteInt64 { get { return Slot<WriteInt64Fn>(WriteTable, WriteSlot.Int64); } }
+        public static WriteUInt64Fn WriteUInt64 { get { return Slot<WriteUInt64Fn>(WriteTable, WriteSlot.UInt64); } }
+        public static WriteDoubleFn WriteDouble { get { return Slot<WriteDoubleFn>(WriteTable, WriteSlot.Double); } }
+        public static WriteDecimalFn WriteDecimal { get { return Slot<WriteDecimalFn>(WriteTable, WriteSlot.Decimal); } }
+        // Slots DateTime (a DateTime result: word and offset) and DateTimeOffset.
+        public static WriteTwoWordsFn WriteTwoWords(int slot) { return Slot<WriteTwoWordsFn>(WriteTable, slot); }
+        public static WriteInt64Fn WriteTimeSpan { get { return Slot<WriteInt64Fn>(WriteTable, WriteSlot.TimeSpan); } }
+        // The 16 bytes of Guid.ToByteArray, which is also the Guid's own layout.
+        public static WriteGuidFn WriteGuid { get { return Slot<WriteGuidFn>(WriteTable, WriteSlot.Guid); } }
+        public static WriteCharFn WriteChar { get { return Slot<WriteCharFn>(WriteTable, WriteSlot.Char); } }
+        // 1 wrapped, 0 no wrapper type for the key, -1 with the Python error pending.
         public static TryWriteTpoFn TryWriteTpo { get { return Slot<TryWriteTpoFn>(TpoTable, 0); } }
 
-        // ---- iterators, untyped collections, lists, sequences ---------------------
+        // ---- the buffer table --------------------------------------------------------------
+        public static ViewSizeFn BufferViewSize { get { return Slot<ViewSizeFn>(BufferTable, 0); } }
+        public static ViewFn CreateBufferView { get { return Slot<ViewFn>(BufferTable, 1); } }
+        public static ReadViewFn ReadBufferView { get { return Slot<ReadViewFn>(BufferTable, 2); } }
+        public static ViewFn ReleaseBufferView { get { return Slot<ViewFn>(BufferTable, 3); } }
+
+        // ---- iterators, untyped collections, lists, sequences ---------------------------------
         public static IterNextFn IterNext { get { return Slot<IterNextFn>(IterTable, 0); } }
         public static LengthFn ListLength { get { return Slot<LengthFn>(UcolTable, 0); } }
         public static LongLengthFn ListLongLength { get { return Slot<LongLengthFn>(UcolTable, 1); } }
@@ -102,7 +151,7 @@ namespace Tovrin.WrpGen.Interop
         public static ItemFn SequenceContains { get { return Slot<ItemFn>(OseqTable, 1); } }
         public static ItemFn SequenceIndexOf { get { return Slot<ItemFn>(OseqTable, 2); } }
 
-        // ---- file objects ------------------------------------------------------------
+        // ---- file objects ------------------------------------------------------------------
         public static RawTransferFn RawWrite { get { return Slot<RawTransferFn>(RawIoTable, 0); } }
         public static RawWriteByteFn RawWriteByte { get { return Slot<RawWriteByteFn>(RawIoTable, 1); } }
         public static RawTransferFn RawRead { get { return Slot<RawTransferFn>(RawIoTable, 2); } }
@@ -116,7 +165,30 @@ namespace Tovrin.WrpGen.Interop
         public static RawLongFn RawTell { get { return Slot<RawLongFn>(RawIoTable, 10); } }
         public static RawLongFn RawLength { get { return Slot<RawLongFn>(RawIoTable, 11); } }
 
-        // ---- the delegates, made once per slot address -------------------------------
+        // ---- the generic tables ---------------------------------------------------------------
+
+        // The one callback of generic table `table` (an element's item reader).
+        public static T Generic<T>(int table) where T : class
+        {
+            Made made;
+            s_generic.TryGetValue(table, out made);
+            Made current = Current<T>(made, Address(Volatile.Read(ref s_genericTables), table, 0, "generic"));
+            if (current != made) s_generic[table] = current;
+            return (T)current.Fn;
+        }
+
+        // ---- a delegate per slot address ---------------------------------------------------------
+
+        // The address in slot `slot` of table `table`; a managed exception
+        // when the module handed over no such table or slot.
+        static IntPtr Address(IntPtr tables, int table, int slot, string what)
+        {
+            IntPtr** rows = (IntPtr**)tables;
+            IntPtr fn = rows == null || rows[table] == null ? IntPtr.Zero : rows[table][slot];
+            if (fn == IntPtr.Zero)
+                throw new InvalidOperationException("The module handed over no " + what + " callback " + table + "." + slot + ".");
+            return fn;
+        }
 
         sealed class Made
         {
@@ -125,20 +197,24 @@ namespace Tovrin.WrpGen.Interop
         }
 
         const int SlotsPerTable = 16;
-        static readonly Made[] s_made = new Made[9 * SlotsPerTable];
+        static readonly Made[] s_static = new Made[9 * SlotsPerTable];
+        static readonly ConcurrentDictionary<int, Made> s_generic = new ConcurrentDictionary<int, Made>();
 
-        // A managed exception when the module handed over no such slot.
         static T Slot<T>(int table, int slot) where T : class
         {
-            IntPtr address = Callbacks.StaticSlot(table, slot);
             int at = table * SlotsPerTable + slot;
-            Made made = Volatile.Read(ref s_made[at]);
-            if (made == null || made.Address != address)
-            {
-                made = new Made { Address = address, Fn = Marshal.GetDelegateForFunctionPointer<T>(address) };
-                Volatile.Write(ref s_made[at], made);
-            }
-            return (T)made.Fn;
+            Made made = Volatile.Read(ref s_static[at]);
+            Made current = Current<T>(made, Address(Volatile.Read(ref s_staticTables), table, slot, "static"));
+            if (current != made) Volatile.Write(ref s_static[at], current);
+            return (T)current.Fn;
+        }
+
+        // `made` while it still holds the slot's address; a slot handed over
+        // again gets a new delegate.
+        static Made Current<T>(Made made, IntPtr address) where T : class
+        {
+            if (made != null && made.Address == address) return made;
+            return new Made { Address = address, Fn = Marshal.GetDelegateForFunctionPointer<T>(address) };
         }
     }
 }

@@ -77,8 +77,7 @@ namespace Tovrin.WrpGen.Interop
             if (status == -2)
             {
                 Callbacks.CatchAndClear();
-                throw new ArgumentOutOfRangeException(null,
-                    "Index was out of range. Must be non-negative and less than the size of the collection.");
+                throw ListRules.OutOfRange();
             }
             throw new PythonErrorPending();
         }
@@ -93,7 +92,7 @@ namespace Tovrin.WrpGen.Interop
         // take the item's reference over.
         protected static int Search(PyApi.ItemFn search, IntPtr target, object value, int absent, int failed)
         {
-            int found = search(target, PyValues.ToPython(value));
+            int found = search(target, PyValues.ItemToPython(value));
             if (found == failed) throw new PythonErrorPending();
             return found == absent ? -1 : found;
         }
@@ -114,22 +113,22 @@ namespace Tovrin.WrpGen.Interop
             {
                 var record = new VariantArg();
                 Check(PyApi.ListGetItem(Target, index, &record));
-                return PyValues.FromVariant(&record);
+                return PyValues.ItemFromPython(&record);
             }
-            set { Check(PyApi.ListSetItem(Target, index, PyValues.ToPython(value))); }
+            set { Check(PyApi.ListSetItem(Target, index, PyValues.ItemToPython(value))); }
         }
 
         public override int IndexOf(object value) { return Search(PyApi.ListIndexOf, Target, value, -1, -2); }
 
         public override int Add(object value)
         {
-            return CheckCount(PyApi.ListAdd(Target, PyValues.ToPython(value))) - 1;
+            return CheckCount(PyApi.ListAdd(Target, PyValues.ItemToPython(value))) - 1;
         }
 
         // Positions count as list.insert counts them: clamped to the list.
         public override void Insert(int index, object value)
         {
-            Check(PyApi.ListInsert(Target, index, PyValues.ToPython(value)));
+            Check(PyApi.ListInsert(Target, index, PyValues.ItemToPython(value)));
         }
 
         public override void RemoveAt(int index)
@@ -162,7 +161,7 @@ namespace Tovrin.WrpGen.Interop
                 Check(PyApi.SequenceGetItem(Target, index, &item, &record));
                 try
                 {
-                    return PyValues.FromVariant(&record);
+                    return PyValues.ItemFromPython(&record);
                 }
                 finally
                 {
@@ -222,7 +221,7 @@ namespace Tovrin.WrpGen.Interop
             if (status != 0) throw new PythonErrorPending();
             try
             {
-                m_current = PyValues.FromVariant(&record);
+                m_current = PyValues.ItemFromPython(&record);
             }
             finally
             {

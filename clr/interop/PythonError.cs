@@ -1,4 +1,4 @@
-// Failures on the way between managed code and the module.
+// A Python error a callback of the module left pending.
 using System;
 
 namespace Tovrin.WrpGen.Interop
@@ -8,41 +8,19 @@ namespace Tovrin.WrpGen.Interop
     internal sealed class PythonErrorPending : Exception
     {
         public PythonErrorPending() : base("A Python error is pending.") { }
-    }
 
-    // How every entry point ends a failed call: a managed exception goes to
-    // the module's exception callback (nothing managed ever unwinds into
-    // native code); a pending Python error is left as it is.
-    internal static class Bridge
-    {
-        public static void Report(Exception error)
+        // The status of a callback that reads: 0 failed.
+        public static int Check(int status)
         {
-            if (error is PythonErrorPending) return;
-            Callbacks.RaiseManaged(error.GetType().FullName, error.Message);
+            if (status == 0) throw new PythonErrorPending();
+            return status;
         }
 
-        // The object behind a handle a member was given; a NullReferenceException
-        // for the null handle or one that is not live.
-        public static object Target(IntPtr handle)
+        // A new reference a callback made: null failed.
+        public static IntPtr Check(IntPtr made)
         {
-            object target = Tovrin.Sweepa.Handles.Get(handle);
-            if (target == null) throw new NullReferenceException();
-            return target;
-        }
-
-        // The object a handle record names: null for None and for a record
-        // that carries no handle (a Python object, a sequence).
-        public static unsafe object Operand(VariantArg* arg)
-        {
-            if (arg == null || (arg->Kind != VariantArg.ClassHandle && arg->Kind != VariantArg.StructHandle))
-                return null;
-            return Tovrin.Sweepa.Handles.Get(arg->Value);
-        }
-
-        // The result pointer a member writes to must be there.
-        public static unsafe void CheckOut(void* output)
-        {
-            if (output == null) throw new ArgumentNullException("result");
+            if (made == IntPtr.Zero) throw new PythonErrorPending();
+            return made;
         }
     }
 }

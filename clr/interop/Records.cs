@@ -28,6 +28,17 @@ namespace Tovrin.WrpGen.Interop
         public IntPtr Value;
     }
 
+    // What the module's variant converter made of a Python value it hands to
+    // managed code in a VariantArg (an open-typed argument; an item of a
+    // Python list, sequence or iterator): the class and structure kinds carry
+    // a handle, the others the Python object itself.
+    internal static class VariantKind
+    {
+        public const int None = 0, Class = 1, Structure = 2, String = 3, Bytes = 4, Bool = 5, Integer = 6, Float = 7,
+                         Decimal = 8, DecimalTuple = 9, DateTime = 10, Date = 11, Time = 12, TimeDelta = 13, Guid = 14,
+                         List = 15, Tuple = 16;
+    }
+
     // A bytes-like argument lent for the call: length -1 stands for None.
     [StructLayout(LayoutKind.Sequential)]
     internal unsafe struct BytesArg

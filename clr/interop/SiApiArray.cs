@@ -23,8 +23,8 @@ namespace Tovrin.WrpGen.Interop
         static int CountOf(IntPtr h, VariantArg* v) { return CollectionMembers<Array>.CountOf(h, v); }
 
         // An Object[] of the items of a Python list or other sized sequence.
-        static IntPtr CreateInstanceFromPyList(IntPtr list) { return SiApiFactories.Make(() => PyItems.OfList(list).ToArray()); }
-        static IntPtr CreateInstanceFromPySequence(IntPtr sequence) { return SiApiFactories.Make(() => PyItems.OfSequence(sequence).ToArray()); }
+        static IntPtr CreateInstanceFromPyList(IntPtr list) { return Guarded.NewHandle(() => PyItems.OfList(list).ToArray()); }
+        static IntPtr CreateInstanceFromPySequence(IntPtr sequence) { return Guarded.NewHandle(() => PyItems.OfSequence(sequence).ToArray()); }
 
         static int btp_IsAssignable(IntPtr handle) { return Casts.IsAssignable(Kind, handle); }
         static int btp_TypeOf(IntPtr* output) { return Casts.TypeOf(Kind, output); }

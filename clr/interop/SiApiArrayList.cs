@@ -35,7 +35,7 @@ namespace Tovrin.WrpGen.Interop
         {
             try
             {
-                ArrayList list = Targets.Of<ArrayList>(handle);
+                ArrayList list = Bridge.Target<ArrayList>(handle);
                 if (list.IsReadOnly || list.IsFixedSize) throw new NotSupportedException("Collection was of a fixed size.");
                 if (count < 0) throw new ArgumentOutOfRangeException(null, "Non-negative number required.");
                 int wanted = checked(list.Count + count);
@@ -47,8 +47,8 @@ namespace Tovrin.WrpGen.Interop
             }
         }
 
-        static IntPtr CreateInstanceFromPyList(IntPtr list) { return SiApiFactories.Make(() => new ArrayList(PyItems.OfList(list))); }
-        static IntPtr CreateInstanceFromPySequence(IntPtr sequence) { return SiApiFactories.Make(() => new ArrayList(PyItems.OfSequence(sequence))); }
+        static IntPtr CreateInstanceFromPyList(IntPtr list) { return Guarded.NewHandle(() => new ArrayList(PyItems.OfList(list))); }
+        static IntPtr CreateInstanceFromPySequence(IntPtr sequence) { return Guarded.NewHandle(() => new ArrayList(PyItems.OfSequence(sequence))); }
 
         static int btp_IsAssignable(IntPtr handle) { return Casts.IsAssignable(Kind, handle); }
         static int btp_TypeOf(IntPtr* output) { return Casts.TypeOf(Kind, output); }

@@ -19,12 +19,12 @@ namespace Tovrin.WrpGen.Interop
         // list or of anything a Python iterator runs through.
         static IntPtr CreateInstanceFromPyList(IntPtr list)
         {
-            return SiApiFactories.Make(() => new Queue<object>(PyItems.OfList(list)));
+            return Guarded.NewHandle(() => new Queue<object>(PyItems.OfList(list)));
         }
 
         static IntPtr CreateInstanceFromPyIterable(IntPtr iterable)
         {
-            return SiApiFactories.Make(() => new Queue<object>(PyItems.OfIterable(iterable)));
+            return Guarded.NewHandle(() => new Queue<object>(PyItems.OfIterable(iterable)));
         }
 
         static int btp_IsAssignable(VariantArg* arg) { return Casts.IsAssignable(Kind, arg); }

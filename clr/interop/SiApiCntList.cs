@@ -33,8 +33,8 @@ namespace Tovrin.WrpGen.Interop
         static int CountOf(IntPtr h, VariantArg* v) { return CollectionMembers<ICollection>.CountOf(h, v); }
 
         // A growable list of the items of a Python list or other sized sequence.
-        static IntPtr CreateInstanceFromPyList(IntPtr list) { return SiApiFactories.Make(() => PyItems.OfList(list)); }
-        static IntPtr CreateInstanceFromPySequence(IntPtr sequence) { return SiApiFactories.Make(() => PyItems.OfSequence(sequence)); }
+        static IntPtr CreateInstanceFromPyList(IntPtr list) { return Guarded.NewHandle(() => PyItems.OfList(list)); }
+        static IntPtr CreateInstanceFromPySequence(IntPtr sequence) { return Guarded.NewHandle(() => PyItems.OfSequence(sequence)); }
 
         static int btp_IsAssignable(VariantArg* arg) { return Casts.IsAssignable(Kind, arg); }
         static int btp_TypeOf(IntPtr* output) { return Casts.TypeOf(Kind, output); }

@@ -19,7 +19,7 @@ namespace Tovrin.WrpGen.Interop
                 Bridge.CheckOut(item);
                 var enumerator = (IEnumerator)Bridge.Target(handle);
                 if (!enumerator.MoveNext()) return 1;
-                *item = PyValues.ToPython(enumerator.Current);
+                *item = PyValues.ItemToPython(enumerator.Current);
                 return 0;
             }
             catch (Exception e)

@@ -14,43 +14,19 @@ namespace Tovrin.WrpGen.Interop
     {
         static readonly Type Kind = typeof(Stream);
 
-        static Stream Of(IntPtr handle) { return Targets.Of<Stream>(handle); }
+        static Stream Of(IntPtr handle) { return Bridge.Target<Stream>(handle); }
 
         // ---- capabilities ---------------------------------------------------------
 
-        static byte CanRead(IntPtr handle) { return Capability(handle, s => s.CanRead); }
-        static byte CanSeek(IntPtr handle) { return Capability(handle, s => s.CanSeek); }
-        static byte CanWrite(IntPtr handle) { return Capability(handle, s => s.CanWrite); }
+        static byte CanRead(IntPtr handle) { return Guarded.Run(() => Flag(Of(handle).CanRead), (byte)0); }
+        static byte CanSeek(IntPtr handle) { return Guarded.Run(() => Flag(Of(handle).CanSeek), (byte)0); }
+        static byte CanWrite(IntPtr handle) { return Guarded.Run(() => Flag(Of(handle).CanWrite), (byte)0); }
 
-        static byte Capability(IntPtr handle, Func<Stream, bool> query)
-        {
-            try
-            {
-                return (byte)(query(Of(handle)) ? 1 : 0);
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-                return 0;
-            }
-        }
-
-        static long Length(IntPtr handle) { return Long(handle, s => s.Length); }
-        static long Position(IntPtr handle) { return Long(handle, s => s.Position); }
+        static byte Flag(bool value) { return (byte)(value ? 1 : 0); }
 
         // 0 with the failure reported.
-        static long Long(IntPtr handle, Func<Stream, long> query)
-        {
-            try
-            {
-                return query(Of(handle));
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-                return 0;
-            }
-        }
+        static long Length(IntPtr handle) { return Guarded.Run(() => Of(handle).Length, 0L); }
+        static long Position(IntPtr handle) { return Guarded.Run(() => Of(handle).Position, 0L); }
 
         // ---- reading and writing -----------------------------------------------------
 
@@ -105,59 +81,26 @@ namespace Tovrin.WrpGen.Interop
         // on unchecked: the stream refuses one it does not know.
         static long Seek(IntPtr handle, long offset, int origin)
         {
-            try
-            {
-                return Of(handle).Seek(offset, (SeekOrigin)origin);
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-                return 0;
-            }
+            return Guarded.Run(() => Of(handle).Seek(offset, (SeekOrigin)origin), 0L);
         }
 
         // flag 1: cut the stream at its position; flag 0: make it `size` bytes
         // long. Returns the new length.
         static long SetLength(IntPtr handle, int flag, long size)
         {
-            try
+            return Guarded.Run(() =>
             {
                 Stream stream = Of(handle);
                 long length = flag != 0 ? stream.Position : size;
                 stream.SetLength(length);
                 return length;
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-                return 0;
-            }
+            }, 0L);
         }
 
-        static void Flush(IntPtr handle)
-        {
-            try
-            {
-                Of(handle).Flush();
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-            }
-        }
+        static void Flush(IntPtr handle) { Guarded.Run(() => Of(handle).Flush()); }
 
         // Closing twice is allowed, as for any stream.
-        static void Close(IntPtr handle)
-        {
-            try
-            {
-                Of(handle).Close();
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-            }
-        }
+        static void Close(IntPtr handle) { Guarded.Run(() => Of(handle).Close()); }
 
         // ---- the cast members --------------------------------------------------------
 

@@ -40,25 +40,6 @@ namespace Tovrin.WrpGen.Wrappers
         // items never end fails as an array too large would.
         const int MaxItems = 1 << 24;
 
-        // The tables never change once handed over: each reader is made once
-        // per slot.
-        static readonly Dictionary<long, Delegate> s_readers = new Dictionary<long, Delegate>();
-
-        static T Reader<T>(int slot, int form) where T : class
-        {
-            long key = ((long)slot << 2) | (uint)form;
-            Delegate found;
-            lock (s_readers)
-            {
-                if (!s_readers.TryGetValue(key, out found))
-                {
-                    found = Marshal.GetDelegateForFunctionPointer<T>(Callbacks.GenericSlot(slot, 0)) as Delegate;
-                    s_readers[key] = found;
-                }
-            }
-            return found as T;
-        }
-
         // An array of elements passed as handles (class elements).
         public static T[] OfHandles<T>(VariantArg* arg, int listSlot, int sequenceSlot) where T : class
         {
@@ -71,8 +52,8 @@ namespace Tovrin.WrpGen.Wrappers
                 var record = new InterimArg();
                 IntPtr item = IntPtr.Zero;
                 int status = list
-                    ? Reader<ListHandleReader>(listSlot, 0)(arg->Value, index, &record)
-                    : Reader<SequenceHandleReader>(sequenceSlot, 1)(arg->Value, index, &item, &record);
+                    ? PyApi.Generic<ListHandleReader>(listSlot)(arg->Value, index, &record)
+                    : PyApi.Generic<SequenceHandleReader>(sequenceSlot)(arg->Value, index, &item, &record);
                 if (Ended(status)) return items.ToArray();
                 try
                 {
@@ -98,12 +79,12 @@ namespace Tovrin.WrpGen.Wrappers
                 var record = new VariantArg();
                 IntPtr item = IntPtr.Zero;
                 int status = list
-                    ? Reader<ListVariantReader>(listSlot, 2)(arg->Value, index, &record)
-                    : Reader<SequenceVariantReader>(sequenceSlot, 3)(arg->Value, index, &item, &record);
+                    ? PyApi.Generic<ListVariantReader>(listSlot)(arg->Value, index, &record)
+                    : PyApi.Generic<SequenceVariantReader>(sequenceSlot)(arg->Value, index, &item, &record);
                 if (Ended(status)) return items.ToArray();
                 try
                 {
-                    Keep(items, MemberValues.Open(&record));
+                    Keep(items, PyValues.FromPython(&record));
                 }
                 finally
                 {

@@ -83,7 +83,7 @@ namespace Tovrin.WrpGen.Wrappers
             {
                 T[] array = Array(handle);
                 Bridge.CheckOut(output);
-                if (index < 0 || index >= array.Length) return 2;
+                if (!ListRules.InRange(index, array.Length)) return 2;
                 *output = default(E).Out(array[index]);
                 return 0;
             }
@@ -115,7 +115,7 @@ namespace Tovrin.WrpGen.Wrappers
             {
                 T[] array = Array(handle);
                 T item = default(E).In(element);
-                if (index < 0 || index >= array.Length) return 2;
+                if (!ListRules.InRange(index, array.Length)) return 2;
                 array[index] = item;
                 return 0;
             }
@@ -147,11 +147,11 @@ namespace Tovrin.WrpGen.Wrappers
             try
             {
                 T[] array = Array(handle);
-                object from = source != null && source->Kind == VariantArg.ClassHandle ? Handles.Get(source->Value) : null;
-                var items = from as T[];
+                var items = Bridge.Operand(source) as T[];
                 if (items == null || items.GetType() != array.GetType() || items.Length != count) return 0;
                 items = (T[])items.Clone();
-                for (int k = 0; k < count; ++k) array[start + k * step] = items[k];
+                long[] places = ListRules.Slice(start, count, step, array.Length);
+                for (int k = 0; k < count; ++k) array[places[k]] = items[k];
                 return 1;
             }
             catch (Exception e)
@@ -180,21 +180,12 @@ namespace Tovrin.WrpGen.Wrappers
             try
             {
                 T[] array = Array(handle);
-                System.Array.Sort(array, default(E).Order ?? Comparer<T>.Default);
-                if (reverse != 0) System.Array.Reverse(array);
+                ListRules.Sorted(array, default(E).Order ?? Comparer<T>.Default, reverse != 0).CopyTo(array, 0);
             }
             catch (Exception e)
             {
                 Bridge.Report(e);
             }
-        }
-
-        // Python's bounds of list.index: negative bounds count from the end.
-        static int Bound(int given, int value, int length, int absent)
-        {
-            if (given == 0) return absent;
-            long bound = value < 0 ? (long)value + length : value;
-            return (int)Math.Max(0, Math.Min(bound, length));
         }
 
         // The first position of the element in [start, stop), or -1.
@@ -204,8 +195,9 @@ namespace Tovrin.WrpGen.Wrappers
             {
                 T[] array = Array(handle);
                 T item = default(E).In(element);
-                int last = Bound(stopGiven, stop, array.Length, array.Length);
-                for (int i = Bound(startGiven, start, array.Length, 0); i < last; ++i)
+                int from, to;
+                ListRules.SearchBounds(startGiven, start, stopGiven, stop, array.Length, out from, out to);
+                for (int i = from; i < to; ++i)
                 {
                     if (Same(array[i], item)) return i;
                 }

@@ -9,12 +9,11 @@ namespace Tovrin.WrpGen.Wrappers
 {
     internal static unsafe class Results
     {
-        // A GUID as its 16 bytes, in the order Guid.ToByteArray gives them.
+        // A GUID as its 16 bytes, which are the Guid's own layout.
         public static void Guid(System.Guid value, byte* output)
         {
             Bridge.CheckOut(output);
-            byte[] bytes = value.ToByteArray();
-            for (int i = 0; i < 16; ++i) output[i] = bytes[i];
+            *(System.Guid*)output = value;
         }
 
         // The result of a built-in cast operation: a handle of a class object

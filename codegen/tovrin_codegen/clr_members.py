@@ -56,7 +56,7 @@ def _arg(module: Module, t: TypeDef, kind: str, a: str) -> str:
     if kind == "UUID":
         return "Arguments.Guid(%s)" % a
     if kind == "object":
-        return "MemberValues.Open(%s)" % a
+        return "PyValues.FromPython(%s)" % a
     if kind.endswith("[]"):
         return _array_arg(module, t, kind[:-2], a)
     target = module.find(kind, t.submodule)
@@ -76,7 +76,7 @@ def _by_ref(module: Module, t: TypeDef, p, n: int, local: str) -> tuple:
         managed = "bool" if p.kind == "bool" else cs_type(kinds.resolve_arg(module, p.kind).c_param)
         back = "%s ? (byte)1 : (byte)0" % local if p.kind == "bool" else local
     elif p.kind == "object":
-        managed, back = "object", "MemberValues.From(%s)" % local
+        managed, back = "object", "PyValues.ToPython(%s)" % local
     else:
         raise ClrEmitError("%s: the C# emitter passes no %s by reference" % (t.name, p.kind))
     if p.out:
@@ -114,7 +114,7 @@ def _result(module: Module, t: TypeDef, kind, call: str, params) -> str:
     if kind in _NUMBERS:
         return "return %s;" % call
     if kind in ("ready", "str", "object"):
-        return "return MemberValues.From(%s);" % call
+        return "return PyValues.ToPython(%s);" % call
     if kind == "UUID":
         return "Results.Guid(%s, %s);" % (call, out)
     if kind == "btpobj":

@@ -136,9 +136,10 @@ def read_only_behaviour(name, on_array):
     return on_array
 
 
-def outcome(operation, sequence, other):
+def outcome(operation, *args):
+    """("ok", result) of `operation(*args)`, or the type and text of what it raised."""
     try:
-        return "ok", operation(sequence, other)
+        return "ok", operation(*args)
     except Exception as error:  # the type and the text must match too
         return type(error), str(error)
 

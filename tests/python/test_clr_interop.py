@@ -16,14 +16,16 @@ import gc
 import io
 import sys
 import time
+import uuid
 import weakref
+from datetime import datetime, timedelta, timezone
 
 import pytest
 
 import clr_control
 import interop_probe as p
 import platform_objects
-from sequence_operations import OPERATIONS, check_operation
+from sequence_operations import OPERATIONS, check_operation, outcome
 from tovrin.streva import BufferStream
 
 pytestmark = [pytest.mark.clr_only, pytest.mark.usefixtures("no_leaked_handles")]
@@ -98,6 +100,24 @@ def test_typed_collections_keep_their_element_type():
     assert names[:] == ["s0", "s1"]
 
 
+# Each element type makes default values here (DateTime: a tick, lost in a
+# datetime's microseconds).
+@pytest.mark.parametrize("element, value", [
+    ("System.DateTime", datetime(1, 1, 1)),
+    ("System.DateTimeOffset", datetime(1, 1, 1, tzinfo=timezone.utc)),
+    ("System.TimeSpan", timedelta(0)),
+    ("System.Guid", uuid.UUID(int=0)),
+], ids=lambda v: v if isinstance(v, str) else "")
+@pytest.mark.parametrize("collection, wrapper_type", [
+    ("System.Collections.Generic.List`1[System.Object]", I._IListWrapper),
+    ("{}[]", I._ArrayWrapper),
+], ids=["List<object>", "array"])
+def test_items_of_the_other_value_kinds_are_python_values(element, value, collection, wrapper_type):
+    x = p.wrap(wrapper_type, platform_objects.new_sequence(collection.format(element), element, 2))
+    assert (x[1], x[:], list(x)) == (value, [value] * 2, [value] * 2)
+    assert type(x[0]) is type(value)
+
+
 def test_enumerating_a_list_that_changes_fails():
     x = managed("System.Collections.Generic.List`1[System.Object]", "System.Int32", I._IListWrapper)(3)
     it = iter(x)
@@ -155,13 +175,6 @@ STREAM_OPERATIONS = {
 NO_LENGTH = (RuntimeError, "Proxy error(System.NotSupportedException): Stream does not support setting the length.")
 
 
-def stream_outcome(operation, stream):
-    try:
-        return "ok", operation(stream)
-    except Exception as error:  # the type and text must match too
-        return type(error), str(error)
-
-
 def memory_stream():
     s = p.wrap(I._StreamWrapper, platform_objects.new_object("System.IO.MemoryStream"))
     s.write(DATA)
@@ -180,9 +193,9 @@ def test_stream_operation_agrees_with_bytes_io(kind, name):
     operation, on_memory_stream, on_view = STREAM_OPERATIONS[name]
     s, contents = memory_stream() if kind == "MemoryStream" else bytes_io_view()
     expected_stream = io.BytesIO(DATA)
-    expected = stream_outcome(operation, expected_stream)
+    expected = outcome(operation, expected_stream)
     differs = on_memory_stream if kind == "MemoryStream" else on_view
-    result = stream_outcome(operation, s)
+    result = outcome(operation, s)
     if differs == "no length":
         assert result == NO_LENGTH
         return

@@ -298,7 +298,7 @@ def test_out_parameters_cross_as_by_reference_ones(tmp_path):
     assert signatures["call_000_Take"] == signatures["call_000_Put"] == ["void*", "const VariantArg*", "PyObject**"]
     source = csharp(module)
     assert "var result = ((global::Probe.Thing)Bridge.Target(a0)).Take(out r0);" in source
-    assert "object r0 = MemberValues.Open(a1);" in source and ".Put(ref r0);" in source
+    assert "object r0 = PyValues.FromPython(a1);" in source and ".Put(ref r0);" in source
     # A value kind passes its value and a pointer for the value it comes back as.
     source = csharp(thing(tmp_path, "step = Step(at: ref int, done: out bool)"))
     assert "int r0 = a1;\n                bool r1;\n                ((global::Probe.Thing)Bridge.Target(a0))" \

@@ -17,6 +17,7 @@ import pytest
 
 import standin
 import interop_probe as p
+from sequence_operations import outcome
 
 ASM = "Tovrin.Testing.Interop"
 LIST = "Tovrin.WrpGen.Interop.SiApiCntList"
@@ -143,13 +144,6 @@ AGREE = {
     "pop out of range": lambda x: x.pop(6),
     "pop empty": lambda x: (x.clear(), x.pop()),
 }
-
-
-def outcome(operation, sequence):
-    try:
-        return "ok", operation(sequence)
-    except Exception as error:  # the type and text must match too
-        return type(error), str(error)
 
 
 @pytest.mark.clr

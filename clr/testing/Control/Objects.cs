@@ -78,10 +78,7 @@ namespace Tovrin.Testing.Control
         {
             int length = 0;
             while (utf8[length] != 0) ++length;
-            string name = Encoding.UTF8.GetString(utf8, length);
-            Type type = ManagedTypes.Find(name);
-            if (type == null) throw new TypeLoadException("Could not load type '" + name + "'.");
-            return type;
+            return ManagedTypes.Named(Encoding.UTF8.GetString(utf8, length));
         }
 
         static object Collection(Type type, List<object> items)

@@ -12,10 +12,10 @@ namespace Tovrin.Testing.Conv
     internal static unsafe class Managed
     {
         // Parameters of the narrow widths, handed back by their value.
-        static IntPtr EchoSByte(sbyte value) { return Guarded.Object(() => ValueTables.Write(value)); }
-        static IntPtr EchoByte(byte value) { return Guarded.Object(() => ValueTables.Write(value)); }
-        static IntPtr EchoInt16(short value) { return Guarded.Object(() => ValueTables.Write(value)); }
-        static IntPtr EchoUInt16(ushort value) { return Guarded.Object(() => ValueTables.Write(value)); }
+        static IntPtr EchoSByte(sbyte value) { return Guarded.Object(() => PyValues.Write(value)); }
+        static IntPtr EchoByte(byte value) { return Guarded.Object(() => PyValues.Write(value)); }
+        static IntPtr EchoInt16(short value) { return Guarded.Object(() => PyValues.Write(value)); }
+        static IntPtr EchoUInt16(ushort value) { return Guarded.Object(() => PyValues.Write(value)); }
 
         // A checked conversion of `value` to the integer type of `typeCode`
         // (a System.TypeCode, SByte to UInt64): the value back, or the
@@ -26,14 +26,14 @@ namespace Tovrin.Testing.Conv
             {
                 switch ((TypeCode)typeCode)
                 {
-                    case TypeCode.SByte: return ValueTables.Write(checked((sbyte)value));
-                    case TypeCode.Byte: return ValueTables.Write(checked((byte)value));
-                    case TypeCode.Int16: return ValueTables.Write(checked((short)value));
-                    case TypeCode.UInt16: return ValueTables.Write(checked((ushort)value));
-                    case TypeCode.Int32: return ValueTables.Write(checked((int)value));
-                    case TypeCode.UInt32: return ValueTables.Write(checked((uint)value));
-                    case TypeCode.Int64: return ValueTables.Write(value);
-                    case TypeCode.UInt64: return ValueTables.Write(checked((ulong)value));
+                    case TypeCode.SByte: return PyValues.Write(checked((sbyte)value));
+                    case TypeCode.Byte: return PyValues.Write(checked((byte)value));
+                    case TypeCode.Int16: return PyValues.Write(checked((short)value));
+                    case TypeCode.UInt16: return PyValues.Write(checked((ushort)value));
+                    case TypeCode.Int32: return PyValues.Write(checked((int)value));
+                    case TypeCode.UInt32: return PyValues.Write(checked((uint)value));
+                    case TypeCode.Int64: return PyValues.Write(value);
+                    case TypeCode.UInt64: return PyValues.Write(checked((ulong)value));
                     default: throw new ArgumentOutOfRangeException("typeCode");
                 }
             });
@@ -43,19 +43,19 @@ namespace Tovrin.Testing.Conv
         // for the one quotient that does not fit.
         static IntPtr Divide(long dividend, long divisor)
         {
-            return Guarded.Object(() => ValueTables.Write(dividend / divisor));
+            return Guarded.Object(() => PyValues.Write(dividend / divisor));
         }
 
         // The first UTF-16 unit: NullReferenceException for None,
         // IndexOutOfRangeException for the empty string.
         static IntPtr FirstUnit(StringArg* text)
         {
-            return Guarded.Object(() => ValueTables.Write(Strings.From(text)[0]));
+            return Guarded.Object(() => PyValues.Write(Strings.From(text)[0]));
         }
 
         static IntPtr DoubleBits(double value)
         {
-            return Guarded.Object(() => ValueTables.Write((ulong)BitConverter.DoubleToInt64Bits(value)));
+            return Guarded.Object(() => PyValues.Write((ulong)BitConverter.DoubleToInt64Bits(value)));
         }
 
         static IntPtr SingleBits(float value)
@@ -63,7 +63,7 @@ namespace Tovrin.Testing.Conv
             return Guarded.Object(() =>
             {
                 float local = value;  // a captured parameter has no fixed address
-                return ValueTables.Write(*(uint*)&local);
+                return PyValues.Write(*(uint*)&local);
             });
         }
 
@@ -75,7 +75,7 @@ namespace Tovrin.Testing.Conv
         // FormatException for text that is no Guid.
         static IntPtr ParseGuid(StringArg* text)
         {
-            return Guarded.Object(() => ValueTables.Write(Guid.Parse(Strings.From(text))));
+            return Guarded.Object(() => PyValues.Write(Guid.Parse(Strings.From(text))));
         }
 
         // The runtime's UTF-8: a lone surrogate becomes U+FFFD.

@@ -15,7 +15,7 @@ namespace Tovrin.Testing.Conv
         // them over through its exchange host. Their layout is the same.
         static void SetCallbackTables(IntPtr tables)
         {
-            Callbacks.SetStaticTables(tables);
+            PyApi.SetStaticTables(tables);
         }
 
         // ---- values handed back through the builders and write callbacks ----
@@ -59,17 +59,17 @@ namespace Tovrin.Testing.Conv
             });
         }
 
-        static IntPtr EchoBool(byte value) { return Guarded.Object(() => ValueTables.Write(value != 0)); }
-        static IntPtr EchoChar(ushort unit) { return Guarded.Object(() => ValueTables.Write((char)unit)); }
-        static IntPtr EchoInt32(int value) { return Guarded.Object(() => ValueTables.Write(value)); }
-        static IntPtr EchoUInt32(uint value) { return Guarded.Object(() => ValueTables.Write(value)); }
-        static IntPtr EchoInt64(long value) { return Guarded.Object(() => ValueTables.Write(value)); }
-        static IntPtr EchoUInt64(ulong value) { return Guarded.Object(() => ValueTables.Write(value)); }
-        static IntPtr EchoDouble(double value) { return Guarded.Object(() => ValueTables.Write(value)); }
-        static IntPtr EchoSingle(float value) { return Guarded.Object(() => ValueTables.Write(value)); }
+        static IntPtr EchoBool(byte value) { return Guarded.Object(() => PyValues.Write(value != 0)); }
+        static IntPtr EchoChar(ushort unit) { return Guarded.Object(() => PyValues.Write((char)unit)); }
+        static IntPtr EchoInt32(int value) { return Guarded.Object(() => PyValues.Write(value)); }
+        static IntPtr EchoUInt32(uint value) { return Guarded.Object(() => PyValues.Write(value)); }
+        static IntPtr EchoInt64(long value) { return Guarded.Object(() => PyValues.Write(value)); }
+        static IntPtr EchoUInt64(ulong value) { return Guarded.Object(() => PyValues.Write(value)); }
+        static IntPtr EchoDouble(double value) { return Guarded.Object(() => PyValues.Write(value)); }
+        static IntPtr EchoSingle(float value) { return Guarded.Object(() => PyValues.Write(value)); }
 
         // The native 16 bytes are the Guid's own layout.
-        static IntPtr EchoGuid(Guid* guid) { return Guarded.Object(() => ValueTables.Write(*guid)); }
+        static IntPtr EchoGuid(Guid* guid) { return Guarded.Object(() => PyValues.Write(*guid)); }
 
         // ---- Python objects read through the read and buffer callbacks ----------
 
@@ -78,14 +78,14 @@ namespace Tovrin.Testing.Conv
             return Guarded.Object(() =>
             {
                 var text = new StringArg { Length = -1 };
-                if (ValueTables.ReadString(obj, &text) == 0) throw PythonError.Take();
+                if (PyApi.ReadString(obj, &text) == 0) throw PythonError.Take();
                 return Callbacks.Str(Strings.From(&text) ?? string.Empty);
             });
         }
 
         static IntPtr ReadBool(IntPtr obj)
         {
-            return Guarded.Object(() => ValueTables.Write(ValueTables.ReadBool(obj)));
+            return Guarded.Object(() => PyValues.Write(PyApi.ReadBool(obj) != 0));
         }
 
         // The value comes back as the managed type the read callback chose,
@@ -95,12 +95,12 @@ namespace Tovrin.Testing.Conv
             return Guarded.Object(() =>
             {
                 long bits = 0;
-                *kind = ValueTables.ReadVersLong(obj, &bits);
+                *kind = PyApi.ReadVersLong(obj, &bits);
                 switch (*kind)
                 {
-                    case 1: return ValueTables.Write((int)bits);
-                    case 2: return ValueTables.Write(bits);
-                    case 3: return ValueTables.Write((ulong)bits);
+                    case 1: return PyValues.Write((int)bits);
+                    case 2: return PyValues.Write(bits);
+                    case 3: return PyValues.Write((ulong)bits);
                     default: throw PythonError.Take();
                 }
             });
@@ -111,8 +111,8 @@ namespace Tovrin.Testing.Conv
             return Guarded.Object(() =>
             {
                 double value = 0;
-                if (ValueTables.ReadDouble(obj, &value) == 0) throw PythonError.Take();
-                return ValueTables.Write(value);
+                if (PyApi.ReadDouble(obj, &value) == 0) throw PythonError.Take();
+                return PyValues.Write(value);
             });
         }
 
@@ -121,8 +121,8 @@ namespace Tovrin.Testing.Conv
             return Guarded.Object(() =>
             {
                 Guid value;
-                if (ValueTables.ReadGuid(obj, (byte*)&value) == 0) throw PythonError.Take();
-                return ValueTables.Write(value);
+                if (PyApi.ReadGuid(obj, (byte*)&value) == 0) throw PythonError.Take();
+                return PyValues.Write(value);
             });
         }
 
@@ -130,7 +130,7 @@ namespace Tovrin.Testing.Conv
         {
             return Guarded.Object(() =>
             {
-                byte[] bytes = ValueTables.ReadBuffer(obj);
+                byte[] bytes = PyValues.Bytes(obj);
                 if (bytes == null) throw PythonError.Take();
                 return Callbacks.Bytes(bytes, bytes.Length);
             });
@@ -138,7 +138,7 @@ namespace Tovrin.Testing.Conv
 
         static int BufferViewSize()
         {
-            return Guarded.Run(() => ValueTables.BufferViewSize(), 0);
+            return Guarded.Run(() => PyApi.BufferViewSize(), 0);
         }
 
         // ---- the error bridge -----------------------------------------------------

@@ -14,16 +14,16 @@ namespace Tovrin.Testing.DateDec
         // The forms an argument of DescribeArg arrives in.
         const int FormDateTime = 0, FormDateTimeOffset = 1, FormTimeSpan = 2, FormDecimal = 3;
 
-        const int ReadDecimal = ValueTables.ReadSlot.Decimal;
-        const int ReadDecimalTuple = ValueTables.ReadSlot.DecimalTuple;
-        const int ReadVersDateTime = ValueTables.ReadSlot.VersDateTime;
-        const int ReadVersDate = ValueTables.ReadSlot.VersDate;
-        const int ReadVersTime = ValueTables.ReadSlot.VersTime;
-        const int ReadTimeSpan = ValueTables.ReadSlot.TimeSpan;
-        const int WriteDecimal = ValueTables.WriteSlot.Decimal;
-        const int WriteDateTime = ValueTables.WriteSlot.DateTime;
-        const int WriteDateTimeOffset = ValueTables.WriteSlot.DateTimeOffset;
-        const int WriteTimeSpan = ValueTables.WriteSlot.TimeSpan;
+        const int ReadDecimal = PyApi.ReadSlot.Decimal;
+        const int ReadDecimalTuple = PyApi.ReadSlot.DecimalTuple;
+        const int ReadVersDateTime = PyApi.ReadSlot.VersDateTime;
+        const int ReadVersDate = PyApi.ReadSlot.VersDate;
+        const int ReadVersTime = PyApi.ReadSlot.VersTime;
+        const int ReadTimeSpan = PyApi.ReadSlot.TimeSpan;
+        const int WriteDecimal = PyApi.WriteSlot.Decimal;
+        const int WriteDateTime = PyApi.WriteSlot.DateTime;
+        const int WriteDateTimeOffset = PyApi.WriteSlot.DateTimeOffset;
+        const int WriteTimeSpan = PyApi.WriteSlot.TimeSpan;
 
         // ---- the runtime's readings --------------------------------------------------
 
@@ -97,7 +97,7 @@ namespace Tovrin.Testing.DateDec
                     case ReadDecimalTuple:
                     {
                         var record = new DecimalRecord();
-                        status = Checked(ValueTables.ReadDecimal(slot, value, &record));
+                        status = PythonErrorPending.Check(PyApi.ReadDecimal(slot)(value, &record));
                         text = DecimalText(record);
                         break;
                     }
@@ -105,7 +105,7 @@ namespace Tovrin.Testing.DateDec
                     case ReadVersTime:
                     {
                         var record = new DateTimeRecord();
-                        status = Checked(ValueTables.ReadTwoWords(slot, value, &record));
+                        status = PythonErrorPending.Check(PyApi.ReadTwoWords(slot)(value, &record));
                         text = status == 2 ? DateTimeOffsetText(record) : DateTimeText(record.Word);
                         break;
                     }
@@ -113,7 +113,7 @@ namespace Tovrin.Testing.DateDec
                     case ReadTimeSpan:
                     {
                         long word = 0;
-                        status = Checked(ValueTables.ReadWord(slot, value, &word));
+                        status = PythonErrorPending.Check(PyApi.ReadWord(slot)(value, &word));
                         text = slot == ReadVersDate ? DateTimeText(word) : TimeSpanText(word);
                         break;
                     }
@@ -129,7 +129,7 @@ namespace Tovrin.Testing.DateDec
         // as a boxed managed value handed back would be.
         static IntPtr Echo(IntPtr value, int slot)
         {
-            return Guarded.Object(() => ValueTables.Write(ReadValue(value, slot)));
+            return Guarded.Object(() => PyValues.Write(ReadValue(value, slot)));
         }
 
         static object ReadValue(IntPtr value, int slot)
@@ -140,39 +140,31 @@ namespace Tovrin.Testing.DateDec
                 case ReadDecimalTuple:
                 {
                     var record = new DecimalRecord();
-                    Checked(ValueTables.ReadDecimal(slot, value, &record));
+                    PythonErrorPending.Check(PyApi.ReadDecimal(slot)(value, &record));
                     return record.ToDecimal();
                 }
                 case ReadVersDateTime:
                 case ReadVersTime:
                 {
                     var record = new DateTimeRecord();
-                    if (Checked(ValueTables.ReadTwoWords(slot, value, &record)) == 2) return record.ToDateTimeOffset();
+                    if (PythonErrorPending.Check(PyApi.ReadTwoWords(slot)(value, &record)) == 2) return record.ToDateTimeOffset();
                     return DateTimeRecord.ToDateTime(record.Word);
                 }
                 case ReadVersDate:
                 {
                     long word = 0;
-                    Checked(ValueTables.ReadWord(slot, value, &word));
+                    PythonErrorPending.Check(PyApi.ReadWord(slot)(value, &word));
                     return DateTimeRecord.ToDateTime(word);
                 }
                 case ReadTimeSpan:
                 {
                     long ticks = 0;
-                    Checked(ValueTables.ReadWord(slot, value, &ticks));
+                    PythonErrorPending.Check(PyApi.ReadWord(slot)(value, &ticks));
                     return new TimeSpan(ticks);
                 }
                 default:
                     throw new ArgumentOutOfRangeException("slot");
             }
-        }
-
-        // A read status; a failed read leaves its Python error, which is what
-        // the caller sees.
-        static int Checked(int status)
-        {
-            if (status == 0) throw new PythonErrorPending();
-            return status;
         }
 
         // Make(slot, a, b, c, d): a managed value handed back through the write
@@ -189,11 +181,15 @@ namespace Tovrin.Testing.DateDec
                     case WriteDecimal:
                     {
                         var record = new DecimalRecord { Lo = (uint)a, Mid = (uint)b, Hi = (uint)c, Flags = (uint)d };
-                        return ValueTables.Write(record.ToDecimal());
+                        return PyValues.Write(record.ToDecimal());
                     }
-                    case WriteDateTime: return ValueTables.WriteDateTime(new DateTimeRecord { Word = a, Offset = b });
-                    case WriteDateTimeOffset: return ValueTables.WriteDateTimeOffset(new DateTimeRecord { Word = a, Offset = b });
-                    case WriteTimeSpan: return ValueTables.Write(new TimeSpan(a));
+                    case WriteDateTime:
+                    case WriteDateTimeOffset:
+                    {
+                        var record = new DateTimeRecord { Word = a, Offset = b };
+                        return PythonErrorPending.Check(PyApi.WriteTwoWords(slot)(&record));
+                    }
+                    case WriteTimeSpan: return PyValues.Write(new TimeSpan(a));
                     default: throw new ArgumentOutOfRangeException("slot");
                 }
             });

@@ -6,7 +6,6 @@
 using System;
 using System.Collections;
 using System.Collections.Generic;
-using Tovrin.Sweepa;
 using Tovrin.WrpGen.Interop;
 
 namespace Tovrin.Testing.Interop
@@ -40,41 +39,29 @@ namespace Tovrin.Testing.Interop
 
     internal static unsafe class Enumerables
     {
-        static IntPtr NewResource() { return SiApiFactories.Make(() => new Resource()); }
-        static IntPtr NewNullBag() { return SiApiFactories.Make(() => new NullBag()); }
+        static IntPtr NewResource() { return Guarded.NewHandle(() => new Resource()); }
+        static IntPtr NewNullBag() { return Guarded.NewHandle(() => new NullBag()); }
 
         static int Disposals(IntPtr handle)
         {
-            try
-            {
-                return Targets.Of<Resource>(handle).Disposals;
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-                return -1;
-            }
+            return Guarded.Run(() => Bridge.Target<Resource>(handle).Disposals, -1);
         }
 
         // An enumerator of a collection, without a wrapper of the collection.
         static IntPtr NewEnumerator(IntPtr handle)
         {
-            return SiApiFactories.Make(() => Targets.Of<IEnumerable>(handle).GetEnumerator());
+            return Guarded.NewHandle(() => Bridge.Target<IEnumerable>(handle).GetEnumerator());
         }
 
         // Appends items (in NewSequence's notation), as any change of a
         // collection does to its enumerators.
         static void Append(IntPtr handle, StringArg* items)
         {
-            try
+            Guarded.Run(() =>
             {
-                IItemSink sink = Targets.Of<IItemSink>(handle);
+                IItemSink sink = Bridge.Target<IItemSink>(handle);
                 foreach (object item in Factory.Items(Strings.From(items))) sink.Put(item);
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-            }
+            });
         }
     }
 }

@@ -9,7 +9,6 @@ using System.Collections;
 using System.Collections.Generic;
 using System.Globalization;
 using System.Text;
-using Tovrin.Sweepa;
 using Tovrin.WrpGen.Interop;
 
 namespace Tovrin.Testing.Interop
@@ -37,60 +36,35 @@ namespace Tovrin.Testing.Interop
         // unknown type or a malformed item.
         static IntPtr NewSequence(StringArg* typeName, StringArg* items)
         {
-            try
+            return Guarded.NewHandle(() =>
             {
                 List<object> values = Items(Strings.From(items));
-                Type type = TypeNamed(Strings.From(typeName));
-                return Handles.New(Fill(type, values));
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-                return IntPtr.Zero;
-            }
+                Type type = ManagedTypes.Named(Strings.From(typeName));
+                return Fill(type, values);
+            });
         }
 
         // A new object of any type with a public constructor without
         // parameters; an empty array for an array type.
         static IntPtr NewObject(StringArg* typeName)
         {
-            try
-            {
-                return Handles.New(Make(TypeNamed(Strings.From(typeName))));
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-                return IntPtr.Zero;
-            }
+            return Guarded.NewHandle(() => Make(ManagedTypes.Named(Strings.From(typeName))));
         }
 
         // The items of a collection in the notation NewSequence reads, as a
         // str: what the managed side holds, independent of any wrapper.
         static IntPtr Describe(IntPtr handle)
         {
-            try
+            return Guarded.Object(() =>
             {
                 var text = new StringBuilder();
-                foreach (object item in Targets.Of<IEnumerable>(handle))
+                foreach (object item in Bridge.Target<IEnumerable>(handle))
                 {
                     if (text.Length > 0) text.Append('|');
                     text.Append(DescribeItem(item));
                 }
                 return Callbacks.Str(text.ToString());
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-                return IntPtr.Zero;
-            }
-        }
-
-        public static Type TypeNamed(string name)
-        {
-            Type type = ManagedTypes.Find(name);
-            if (type == null) throw new TypeLoadException("Could not load type '" + name + "'.");
-            return type;
+            });
         }
 
         public static object Make(Type type)

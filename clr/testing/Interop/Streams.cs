@@ -94,7 +94,7 @@ namespace Tovrin.Testing.Interop
         // ShapedStream.
         static IntPtr NewStream(byte* data, int count, int flags, int maxRead)
         {
-            return SiApiFactories.Make(() =>
+            return Guarded.NewHandle(() =>
             {
                 var bytes = new byte[Math.Max(count, 0)];
                 if (bytes.Length > 0) Marshal.Copy((IntPtr)data, bytes, 0, bytes.Length);
@@ -112,25 +112,20 @@ namespace Tovrin.Testing.Interop
         // The bytes a stream holds, whatever its position, even once closed.
         static IntPtr Contents(IntPtr handle)
         {
-            try
+            return Guarded.Object(() =>
             {
                 object target = Bridge.Target(handle);
                 var shaped = target as ShapedStream;
-                byte[] bytes = shaped != null ? shaped.ToArray() : Targets.Of<MemoryStream>(handle).ToArray();
+                byte[] bytes = shaped != null ? shaped.ToArray() : Bridge.Target<MemoryStream>(handle).ToArray();
                 return Callbacks.Bytes(bytes, bytes.Length);
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-                return IntPtr.Zero;
-            }
+            });
         }
 
         // A Python object handed back is borrowed from the argument, which the
         // module keeps alive for the call.
         static void Echo(VariantArg* stream, CollectionArg* output)
         {
-            try
+            Guarded.Run(() =>
             {
                 Bridge.CheckOut(output);
                 *output = new CollectionArg();
@@ -145,11 +140,7 @@ namespace Tovrin.Testing.Interop
                 output->Kind = CollectionArg.ClassHandle;
                 output->TypeKey = Handles.TypeKey(target.GetType());
                 output->Value = Handles.New(target);
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-            }
+            });
         }
     }
 }

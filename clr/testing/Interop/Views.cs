@@ -17,14 +17,14 @@ namespace Tovrin.Testing.Interop
 {
     internal static class Views
     {
-        static IntPtr ListView(IntPtr list) { return SiApiFactories.Make(() => new PyListView(list)); }
-        static IntPtr SequenceView(IntPtr sequence) { return SiApiFactories.Make(() => new PySequenceView(sequence)); }
-        static IntPtr IterableView(IntPtr iterable) { return SiApiFactories.Make(() => new PyIterableView(iterable)); }
-        static IntPtr FileView(IntPtr file) { return SiApiFactories.Make(() => new PyFileStream(file)); }
+        static IntPtr ListView(IntPtr list) { return Guarded.NewHandle(() => new PyListView(list)); }
+        static IntPtr SequenceView(IntPtr sequence) { return Guarded.NewHandle(() => new PySequenceView(sequence)); }
+        static IntPtr IterableView(IntPtr iterable) { return Guarded.NewHandle(() => new PyIterableView(iterable)); }
+        static IntPtr FileView(IntPtr file) { return Guarded.NewHandle(() => new PyFileStream(file)); }
 
         static IntPtr ReadFile(IntPtr file)
         {
-            return SiApiFactories.Make(() =>
+            return Guarded.NewHandle(() =>
             {
                 var view = new PyFileStream(file);
                 try

@@ -44,6 +44,15 @@ namespace Tovrin.Testing
             return Plain(name);
         }
 
+        // As Find, but the runtime's TypeLoadException for a name no assembly
+        // defines.
+        public static Type Named(string name)
+        {
+            Type type = Find(name);
+            if (type == null) throw new TypeLoadException("Could not load type '" + name + "'.");
+            return type;
+        }
+
         static Type Plain(string name)
         {
             Type type = Type.GetType(name, false);

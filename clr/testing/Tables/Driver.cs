@@ -53,14 +53,8 @@ namespace Tovrin.Testing.Tables
             return failed;
         }
 
-        static T Failed<T>(Exception error, T failed)
-        {
-            Bridge.Report(error);
-            return failed;
-        }
-
         // Variant kinds of a wrapper item: a class or structure handle.
-        static bool IsHandleKind(int kind) { return kind == 1 || kind == 2; }
+        static bool IsHandleKind(int kind) { return kind == VariantKind.Class || kind == VariantKind.Structure; }
 
         // Fills the report from a classified item. `owned` is the reference
         // the callback handed out with it (zero for items borrowed from a
@@ -83,19 +77,19 @@ namespace Tovrin.Testing.Tables
 
         // ---- untyped collections ---------------------------------------------------
 
-        static int ListLength(IntPtr o) { try { return PyApi.ListLength(o); } catch (Exception e) { return Failed(e, -1); } }
-        static long ListLongLength(IntPtr o) { try { return PyApi.ListLongLength(o); } catch (Exception e) { return Failed(e, -1L); } }
-        static int SequenceLength(IntPtr o) { try { return PyApi.SequenceLength(o); } catch (Exception e) { return Failed(e, -1); } }
-        static long SequenceLongLength(IntPtr o) { try { return PyApi.SequenceLongLength(o); } catch (Exception e) { return Failed(e, -1L); } }
-        static int ObjectLength(IntPtr o) { try { return PyApi.ObjectLength(o); } catch (Exception e) { return Failed(e, -1); } }
-        static int Clear(IntPtr o) { try { return PyApi.Clear(o); } catch (Exception e) { return Failed(e, -1); } }
-        static int RemoveAt(IntPtr o, int index) { try { return PyApi.RemoveAt(o, index); } catch (Exception e) { return Failed(e, -1); } }
+        static int ListLength(IntPtr o) { return Guarded.Run(() => PyApi.ListLength(o), -1); }
+        static long ListLongLength(IntPtr o) { return Guarded.Run(() => PyApi.ListLongLength(o), -1L); }
+        static int SequenceLength(IntPtr o) { return Guarded.Run(() => PyApi.SequenceLength(o), -1); }
+        static long SequenceLongLength(IntPtr o) { return Guarded.Run(() => PyApi.SequenceLongLength(o), -1L); }
+        static int ObjectLength(IntPtr o) { return Guarded.Run(() => PyApi.ObjectLength(o), -1); }
+        static int Clear(IntPtr o) { return Guarded.Run(() => PyApi.Clear(o), -1); }
+        static int RemoveAt(IntPtr o, int index) { return Guarded.Run(() => PyApi.RemoveAt(o, index), -1); }
 
         // The code units of a str through its UTF-16 bytes, rebuilt as a str
         // so the caller sees what the units were; the bytes object is given back.
         static int UnicodeBytes(IntPtr o, int* units, IntPtr* rebuilt)
         {
-            try
+            return Guarded.Run(() =>
             {
                 IntPtr bytes = IntPtr.Zero, data = IntPtr.Zero;
                 int ok = PyApi.GetUnicodeBytes(o, &bytes, units, &data);
@@ -105,17 +99,13 @@ namespace Tovrin.Testing.Tables
                     Callbacks.DecRef(bytes);
                 }
                 return ok;
-            }
-            catch (Exception e)
-            {
-                return Failed(e, -1);
-            }
+            }, -1);
         }
 
         // A list of the ints 0 .. count-1 made in place; `wide` takes the 64-bit count.
         static int FastList(long count, int wide, IntPtr* list)
         {
-            try
+            return Guarded.Run(() =>
             {
                 *list = IntPtr.Zero;
                 IntPtr made = IntPtr.Zero;
@@ -133,11 +123,7 @@ namespace Tovrin.Testing.Tables
                 }
                 *list = made;
                 return 0;
-            }
-            catch (Exception e)
-            {
-                return Failed(e, -1);
-            }
+            }, -1);
         }
 
         // ---- whole collections, as a managed adapter reads them -----------------------
@@ -218,7 +204,8 @@ namespace Tovrin.Testing.Tables
             catch (Exception e)
             {
                 ReleaseAll(held);
-                return Failed(e, IntPtr.Zero);
+                Bridge.Report(e);
+                return IntPtr.Zero;
             }
         }
 
@@ -226,47 +213,35 @@ namespace Tovrin.Testing.Tables
 
         static int OListGetItem(IntPtr list, int index, ItemReport* report)
         {
-            try
+            return Guarded.Run(() =>
             {
                 var arg = new VariantArg();
                 int code = PyApi.ListGetItem(list, index, &arg);
                 if (code == 0) Report(&arg, IntPtr.Zero, report);
                 return code;
-            }
-            catch (Exception e)
-            {
-                return Failed(e, -1);
-            }
+            }, -1);
         }
 
         // The item members hand the callback a reference of their own, as
         // managed code hands an object it built or kept; the callback consumes it.
         static int WithItem(Func<PyApi.ItemFn> callback, IntPtr target, IntPtr item)
         {
-            try
+            return Guarded.Run(() =>
             {
                 PyApi.ItemFn fn = callback();
                 Callbacks.IncRef(item);
                 return fn(target, item);
-            }
-            catch (Exception e)
-            {
-                return Failed(e, -1);
-            }
+            }, -1);
         }
 
         static int WithIndexItem(Func<PyApi.IndexItemFn> callback, IntPtr list, int index, IntPtr item)
         {
-            try
+            return Guarded.Run(() =>
             {
                 PyApi.IndexItemFn fn = callback();
                 Callbacks.IncRef(item);
                 return fn(list, index, item);
-            }
-            catch (Exception e)
-            {
-                return Failed(e, -1);
-            }
+            }, -1);
         }
 
         static int OListSetItem(IntPtr l, int i, IntPtr item) { return WithIndexItem(() => PyApi.ListSetItem, l, i, item); }
@@ -280,17 +255,13 @@ namespace Tovrin.Testing.Tables
 
         static int OSeqGetItem(IntPtr sequence, int index, ItemReport* report)
         {
-            try
+            return Guarded.Run(() =>
             {
                 var arg = new VariantArg();
                 IntPtr item = IntPtr.Zero;
                 int code = PyApi.SequenceGetItem(sequence, index, &item, &arg);
                 return Reported(code, &arg, item, report);
-            }
-            catch (Exception e)
-            {
-                return Failed(e, -1);
-            }
+            }, -1);
         }
 
         static int OSeqContains(IntPtr s, IntPtr item) { return WithItem(() => PyApi.SequenceContains, s, item); }
@@ -298,17 +269,13 @@ namespace Tovrin.Testing.Tables
 
         static int IterNext(IntPtr iterator, ItemReport* report)
         {
-            try
+            return Guarded.Run(() =>
             {
                 var arg = new VariantArg();
                 IntPtr item = IntPtr.Zero;
                 int code = PyApi.IterNext(iterator, &item, &arg);
                 return Reported(code, &arg, item, report);
-            }
-            catch (Exception e)
-            {
-                return Failed(e, -1);
-            }
+            }, -1);
         }
 
         // The outcome of a callback that hands its item over with success only.

@@ -16,7 +16,7 @@ namespace Tovrin.Testing.Tables
         // Writes from the managed buffer, then reuses it as managed code would.
         static int RawWrite(IntPtr file, byte* data, int count)
         {
-            try
+            return Guarded.Run(() =>
             {
                 s_buffer = new byte[Math.Max(count, 0)];
                 for (int i = 0; i < s_buffer.Length; ++i) s_buffer[i] = data[i];
@@ -24,62 +24,40 @@ namespace Tovrin.Testing.Tables
                 fixed (byte* lent = s_buffer) code = PyApi.RawWrite(file, lent, count);
                 for (int i = 0; i < s_buffer.Length; ++i) s_buffer[i] = 0xEE;
                 return code;
-            }
-            catch (Exception e)
-            {
-                return Failed(e, -1);
-            }
+            }, -1);
         }
 
         // Reads into the managed buffer, first filled with 0xCC so that bytes
         // the callback did not report are seen untouched.
         static int RawRead(IntPtr file, int count)
         {
-            try
+            return Guarded.Run(() =>
             {
                 s_buffer = new byte[Math.Max(count, 0)];
                 for (int i = 0; i < s_buffer.Length; ++i) s_buffer[i] = 0xCC;
                 fixed (byte* lent = s_buffer) return PyApi.RawRead(file, lent, count);
-            }
-            catch (Exception e)
-            {
-                return Failed(e, -1);
-            }
+            }, -1);
         }
 
         // The managed buffer as it is now.
         static IntPtr PeekManaged()
         {
-            try
-            {
-                return Callbacks.Bytes(s_buffer, s_buffer.Length);
-            }
-            catch (Exception e)
-            {
-                return Failed(e, IntPtr.Zero);
-            }
+            return Guarded.Object(() => Callbacks.Bytes(s_buffer, s_buffer.Length));
         }
 
-        static int RawWriteByte(IntPtr f, int value) { try { return PyApi.RawWriteByte(f, value); } catch (Exception e) { return Failed(e, -1); } }
-        static int RawReadByte(IntPtr f) { try { return PyApi.RawReadByte(f); } catch (Exception e) { return Failed(e, -1); } }
-        static int RawFlush(IntPtr f) { try { return PyApi.RawFlush(f); } catch (Exception e) { return Failed(e, -1); } }
-        static int RawReadable(IntPtr f) { try { return PyApi.RawReadable(f); } catch (Exception e) { return Failed(e, -1); } }
-        static int RawWritable(IntPtr f) { try { return PyApi.RawWritable(f); } catch (Exception e) { return Failed(e, -1); } }
-        static int RawSeekable(IntPtr f) { try { return PyApi.RawSeekable(f); } catch (Exception e) { return Failed(e, -1); } }
-        static long RawTell(IntPtr f) { try { return PyApi.RawTell(f); } catch (Exception e) { return Failed(e, -1L); } }
-        static long RawLength(IntPtr f) { try { return PyApi.RawLength(f); } catch (Exception e) { return Failed(e, -1L); } }
-        static long RawSeek(IntPtr f, long offset, int origin) { try { return PyApi.RawSeek(f, offset, origin); } catch (Exception e) { return Failed(e, -1L); } }
+        static int RawWriteByte(IntPtr f, int value) { return Guarded.Run(() => PyApi.RawWriteByte(f, value), -1); }
+        static int RawReadByte(IntPtr f) { return Guarded.Run(() => PyApi.RawReadByte(f), -1); }
+        static int RawFlush(IntPtr f) { return Guarded.Run(() => PyApi.RawFlush(f), -1); }
+        static int RawReadable(IntPtr f) { return Guarded.Run(() => PyApi.RawReadable(f), -1); }
+        static int RawWritable(IntPtr f) { return Guarded.Run(() => PyApi.RawWritable(f), -1); }
+        static int RawSeekable(IntPtr f) { return Guarded.Run(() => PyApi.RawSeekable(f), -1); }
+        static long RawTell(IntPtr f) { return Guarded.Run(() => PyApi.RawTell(f), -1L); }
+        static long RawLength(IntPtr f) { return Guarded.Run(() => PyApi.RawLength(f), -1L); }
+        static long RawSeek(IntPtr f, long offset, int origin) { return Guarded.Run(() => PyApi.RawSeek(f, offset, origin), -1L); }
 
         static void RawClose(IntPtr file)
         {
-            try
-            {
-                PyApi.RawClose(file);
-            }
-            catch (Exception e)
-            {
-                Bridge.Report(e);
-            }
+            Guarded.Run(() => PyApi.RawClose(file));
         }
 
         // Stream.CopyTo: chunks read from one file object and written to the
@@ -87,7 +65,7 @@ namespace Tovrin.Testing.Tables
         // copied, or a managed exception.
         static IntPtr CopyStream(IntPtr source, IntPtr target, int chunk)
         {
-            try
+            return Guarded.Object(() =>
             {
                 var buffer = new byte[Math.Max(chunk, 1)];
                 long total = 0;
@@ -108,14 +86,8 @@ namespace Tovrin.Testing.Tables
                         total += got;
                     }
                 }
-                IntPtr count = PyApi.WriteInt64(total);
-                if (count == IntPtr.Zero) throw new PythonErrorPending();
-                return count;
-            }
-            catch (Exception e)
-            {
-                return Failed(e, IntPtr.Zero);
-            }
+                return PythonErrorPending.Check(PyApi.WriteInt64(total));
+            });
         }
 
         // ---- read, write and type-object tables ----------------------------------------
@@ -128,7 +100,7 @@ namespace Tovrin.Testing.Tables
         // with the failure of either callback pending.
         static IntPtr RoundTrip(IntPtr value, int readSlot)
         {
-            try
+            return Guarded.Object(() =>
             {
                 switch (readSlot)
                 {
@@ -163,46 +135,40 @@ namespace Tovrin.Testing.Tables
                     case 4:
                     case 5:
                     {
-                        int* record = stackalloc int[4];
-                        if (PyApi.ReadRecord(readSlot)(value, record) == 0) return IntPtr.Zero;
-                        return PyApi.WriteDecimal(record);
+                        var record = new DecimalRecord();
+                        if (PyApi.ReadDecimal(readSlot)(value, &record) == 0) return IntPtr.Zero;
+                        return PyApi.WriteDecimal(&record);
                     }
                     case 6:
                     case 8:
                     {
-                        long* record = stackalloc long[2];
-                        record[0] = record[1] = 0;
-                        int kind = PyApi.ReadRecord(readSlot)(value, record);
+                        var record = new DateTimeRecord();
+                        int kind = PyApi.ReadTwoWords(readSlot)(value, &record);
                         if (kind == 0) return IntPtr.Zero;
-                        return PyApi.WriteRecord(kind == 2 ? 9 : 8)(record);
+                        return PyApi.WriteTwoWords(kind == 2 ? PyApi.WriteSlot.DateTimeOffset : PyApi.WriteSlot.DateTime)(&record);
                     }
                     case 7:
                     {
-                        long* record = stackalloc long[2];
-                        record[0] = record[1] = 0;
-                        if (PyApi.ReadRecord(7)(value, record) == 0) return IntPtr.Zero;
-                        return PyApi.WriteRecord(8)(record);
+                        var record = new DateTimeRecord();
+                        if (PyApi.ReadWord(7)(value, &record.Word) == 0) return IntPtr.Zero;
+                        return PyApi.WriteTwoWords(PyApi.WriteSlot.DateTime)(&record);
                     }
                     case 9:
                     {
                         long ticks = 0;
-                        if (PyApi.ReadRecord(9)(value, &ticks) == 0) return IntPtr.Zero;
+                        if (PyApi.ReadWord(9)(value, &ticks) == 0) return IntPtr.Zero;
                         return PyApi.WriteTimeSpan(ticks);
                     }
                     case 10:
                     {
                         byte* guid = stackalloc byte[16];
-                        if (PyApi.ReadRecord(10)(value, guid) == 0) return IntPtr.Zero;
-                        return PyApi.WriteRecord(11)(guid);
+                        if (PyApi.ReadGuid(value, guid) == 0) return IntPtr.Zero;
+                        return PyApi.WriteGuid(guid);
                     }
                     default:
                         throw new ArgumentOutOfRangeException(null, "no such read slot");
                 }
-            }
-            catch (Exception e)
-            {
-                return Failed(e, IntPtr.Zero);
-            }
+            });
         }
 
         // Wraps a new object of a type no module registered, through the write
@@ -211,7 +177,7 @@ namespace Tovrin.Testing.Tables
         // it makes no wrapper.
         static IntPtr WriteUnknownTpo(int trySlot, int* code)
         {
-            try
+            return Guarded.Object(() =>
             {
                 var made = new Unregistered();
                 ulong key = Handles.TypeKey(made.GetType());
@@ -225,11 +191,7 @@ namespace Tovrin.Testing.Tables
                 IntPtr output = IntPtr.Zero;
                 *code = tryWrite(Handles.New(made), key, &output);
                 return output;
-            }
-            catch (Exception e)
-            {
-                return Failed(e, IntPtr.Zero);
-            }
+            });
         }
     }
 }

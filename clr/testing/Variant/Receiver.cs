@@ -1,8 +1,10 @@
 // "Tovrin.Testing.Variant.Receiver": members that take open-typed, nullable
 // and by-reference arguments and read them into the runtime's own values: the
-// argument record by its own declaration, Python values through the read and
-// buffer tables, results built through the write table. What a member read is
-// told back as text, so a test sees the value from this side of the border.
+// argument record by its own declaration, Python values as a generated
+// member reads an open-typed argument (PyValues) and, for the kinds it leaves
+// out, through the read table; results built through the write table. What a
+// member read is told back as text, so a test sees the value from this side
+// of the border.
 using System;
 using System.Globalization;
 using System.Text;
@@ -23,11 +25,6 @@ namespace Tovrin.Testing.Variant
 
     internal static unsafe class Receiver
     {
-        // The kinds an open-typed argument record arrives with.
-        const int KindNone = 0, KindClass = 1, KindStructure = 2, KindString = 3, KindBytes = 4, KindBool = 5,
-                  KindInteger = 6, KindFloat = 7, KindDecimal = 8, KindDecimalTuple = 9, KindDateTime = 10,
-                  KindDate = 11, KindTime = 12, KindTimeDelta = 13, KindGuid = 14, KindList = 15, KindTuple = 16;
-
         // What one reading gave: its text and the value rebuilt as a new
         // Python object. A failed callback throws PythonErrorPending, its
         // Python error left for the caller.
@@ -39,13 +36,7 @@ namespace Tovrin.Testing.Variant
 
         static Reading Read(string text, object value)
         {
-            return new Reading { Text = text, Value = ValueTables.Write(value) };
-        }
-
-        static int Checked(int status)
-        {
-            if (status == 0) throw new PythonErrorPending();
-            return status;
+            return new Reading { Text = text, Value = PyValues.Write(value) };
         }
 
         static string Hex(byte[] bytes)
@@ -61,100 +52,86 @@ namespace Tovrin.Testing.Variant
             IntPtr obj = arg->Value;
             switch (arg->Kind)
             {
-                case KindNone: return Read("None", null);
-                case KindClass:
-                case KindStructure:
+                case VariantKind.None: return Read("None", null);
+                case VariantKind.Class:
+                case VariantKind.Structure:
                 {
                     object target = Bridge.Target(obj);
-                    return Read((arg->Kind == KindClass ? "class " : "structure ") + target.GetType().FullName, null);
+                    return Read((arg->Kind == VariantKind.Class ? "class " : "structure ") + target.GetType().FullName, null);
                 }
-                case KindString:
+                case VariantKind.String:
                 {
                     var text = new StringArg { Length = -1 };
-                    Checked(ValueTables.ReadString(obj, &text));
+                    PythonErrorPending.Check(PyApi.ReadString(obj, &text));
                     string value = Strings.From(&text);
                     return new Reading { Text = "String(" + text.Width + "):" + value, Value = Callbacks.Str(value) };
                 }
-                case KindBytes:
+                case VariantKind.Bytes:
                 {
-                    byte[] bytes = ValueTables.ReadBuffer(obj);
-                    if (bytes == null) throw new PythonErrorPending();
+                    var bytes = (byte[])PyValues.FromPython(arg);
                     return new Reading { Text = "Bytes(" + bytes.Length + "):" + Hex(bytes), Value = Callbacks.Bytes(bytes, bytes.Length) };
                 }
-                case KindBool:
+                // As an open-typed argument of a generated member reads them.
+                case VariantKind.Bool:
+                case VariantKind.Integer:
+                case VariantKind.Float:
+                case VariantKind.Decimal:
+                case VariantKind.DecimalTuple:
+                case VariantKind.Guid:
                 {
-                    bool value = ValueTables.ReadBool(obj);
-                    return Read(value ? "Boolean:true" : "Boolean:false", value);
+                    object value = PyValues.FromPython(arg);
+                    return Read(Describe(value), value);
                 }
-                case KindInteger:
-                {
-                    long bits = 0;
-                    object value;
-                    switch (Checked(ValueTables.ReadVersLong(obj, &bits)))
-                    {
-                        case 1: value = (int)bits; break;
-                        case 2: value = bits; break;
-                        default: value = (ulong)bits; break;
-                    }
-                    return Read(value.GetType().Name + ":" + Convert.ToString(value, CultureInfo.InvariantCulture), value);
-                }
-                case KindFloat:
-                {
-                    double value = 0;
-                    Checked(ValueTables.ReadDouble(obj, &value));
-                    return Read("Double:" + value.ToString("G17", CultureInfo.InvariantCulture), value);
-                }
-                case KindDecimal:
-                case KindDecimalTuple:
-                {
-                    var record = new DecimalRecord();
-                    int slot = arg->Kind == KindDecimal ? ValueTables.ReadSlot.Decimal : ValueTables.ReadSlot.DecimalTuple;
-                    Checked(ValueTables.ReadDecimal(slot, obj, &record));
-                    decimal value = record.ToDecimal();
-                    int[] bits = decimal.GetBits(value);
-                    return Read(string.Format(CultureInfo.InvariantCulture, "Decimal:{0},{1},{2},{3:x8}",
-                                              (uint)bits[0], (uint)bits[1], (uint)bits[2], (uint)bits[3]), value);
-                }
-                case KindDateTime:
-                case KindTime:
+                case VariantKind.DateTime:
+                case VariantKind.Time:
                 {
                     var record = new DateTimeRecord();
-                    int slot = arg->Kind == KindDateTime ? ValueTables.ReadSlot.VersDateTime : ValueTables.ReadSlot.VersTime;
-                    if (Checked(ValueTables.ReadTwoWords(slot, obj, &record)) == 2)
+                    int slot = arg->Kind == VariantKind.DateTime ? PyApi.ReadSlot.VersDateTime : PyApi.ReadSlot.VersTime;
+                    if (PythonErrorPending.Check(PyApi.ReadTwoWords(slot)(obj, &record)) == 2)
                     {
                         DateTimeOffset value = record.ToDateTimeOffset();
                         return Read("DateTimeOffset:" + value.Ticks + "," + value.Offset.Ticks, value);
                     }
                     return DateTimeReading(DateTimeRecord.ToDateTime(record.Word));
                 }
-                case KindDate:
+                case VariantKind.Date:
                 {
                     long word = 0;
-                    Checked(ValueTables.ReadWord(ValueTables.ReadSlot.VersDate, obj, &word));
+                    PythonErrorPending.Check(PyApi.ReadWord(PyApi.ReadSlot.VersDate)(obj, &word));
                     return DateTimeReading(DateTimeRecord.ToDateTime(word));
                 }
-                case KindTimeDelta:
+                case VariantKind.TimeDelta:
                 {
                     long ticks = 0;
-                    Checked(ValueTables.ReadWord(ValueTables.ReadSlot.TimeSpan, obj, &ticks));
+                    PythonErrorPending.Check(PyApi.ReadWord(PyApi.ReadSlot.TimeSpan)(obj, &ticks));
                     var value = new TimeSpan(ticks);
                     return Read("TimeSpan:" + value.Ticks, value);
                 }
-                case KindGuid:
-                {
-                    Guid value;
-                    Checked(ValueTables.ReadGuid(obj, (byte*)&value));
-                    return Read("Guid:" + Hex(value.ToByteArray()), value);
-                }
                 // The Python object itself comes back: the list and sequence
                 // callbacks are what managed code would read it further with.
-                case KindList:
-                case KindTuple:
+                case VariantKind.List:
+                case VariantKind.Tuple:
                     Callbacks.IncRef(obj);
-                    return new Reading { Text = arg->Kind == KindList ? "List" : "Tuple", Value = obj };
+                    return new Reading { Text = arg->Kind == VariantKind.List ? "List" : "Tuple", Value = obj };
                 default:
                     throw new ArgumentException("unknown variant kind " + arg->Kind);
             }
+        }
+
+        // A value of the runtime's own by its type: an integer as Int32,
+        // Int64 or UInt64, a decimal as its four words.
+        static string Describe(object value)
+        {
+            if (value is bool) return (bool)value ? "Boolean:true" : "Boolean:false";
+            if (value is double) return "Double:" + ((double)value).ToString("G17", CultureInfo.InvariantCulture);
+            if (value is Guid) return "Guid:" + Hex(((Guid)value).ToByteArray());
+            if (value is decimal)
+            {
+                int[] bits = decimal.GetBits((decimal)value);
+                return string.Format(CultureInfo.InvariantCulture, "Decimal:{0},{1},{2},{3:x8}",
+                                     (uint)bits[0], (uint)bits[1], (uint)bits[2], (uint)bits[3]);
+            }
+            return value.GetType().Name + ":" + Convert.ToString(value, CultureInfo.InvariantCulture);
         }
 
         static Reading DateTimeReading(DateTime value)
@@ -208,7 +185,7 @@ namespace Tovrin.Testing.Variant
             return Guarded.Run(() =>
             {
                 string seen = "default";
-                if (fieldValue == null || fieldValue->Kind != KindNone || fieldValue->Value != IntPtr.Zero)
+                if (fieldValue == null || fieldValue->Kind != VariantKind.None || fieldValue->Value != IntPtr.Zero)
                 {
                     Reading reading = ReadArgument(fieldValue);
                     Callbacks.DecRef(reading.Value);
