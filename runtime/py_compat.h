@@ -15,6 +15,20 @@
 // nearest mechanical check. What 3.6 has and 3.5 lacks has to be found by
 // reading; those shims are marked "(3.6)" below so that nobody drops one
 // because the 3.6 build compiles without it.
+//
+// Newer than 3.5 and not used today (a use needs its shim here first):
+// everything of 3.6 (PyErr_SetImportErrorSubclass, PyErr_ResourceWarning,
+// PyOS_FSPath, PyExc_ModuleNotFoundError, the datetime fold, empty keyword
+// names for positional-only parameters in PyArg_ParseTupleAndKeywords),
+// Py_SETREF and Py_XSETREF (3.5.2), PyImport_GetModule, PyThread_tss_*,
+// PyContext*, PyTraceMalloc_*, PyDateTime_TimeZone_UTC and
+// PyTimeZone_FromOffset (3.7), the vector call API (3.8, 3.9),
+// PyObject_CallNoArgs, PyObject_CallOneArg, PyObject_CallMethodNoArgs,
+// Py_IS_TYPE, Py_SET_TYPE, Py_SET_SIZE, PyModule_AddType (3.9), Py_NewRef,
+// PyModule_AddObjectRef, PyDateTime_DATE_GET_TZINFO (3.10). PyUnicode_AsUTF8
+// returns `char*` before 3.7: take it as `const char*`. The Python modules the
+// runtime calls into (enum, decimal, uuid, datetime, traceback, weakref, io)
+// are used only as 3.5 has them.
 #pragma once
 
 #include <Python.h>
@@ -23,39 +37,59 @@
 #error "tovrin is written for the C API of CPython 3.5 and later"
 #endif
 
+// Each fallback with a body is also compiled under a name of its own in
+// tovrin::compat on every version, so that a test (tests/modules/compat_probe)
+// compares it with the interpreter's own.
+
 // ---- dictionaries -------------------------------------------------------------
 
-// PyDict_GET_SIZE: 3.7 (before, only the function PyDict_Size). The same
-// field read as the 3.7 macro.
+// PyDict_GET_SIZE: 3.7 (before, only the function PyDict_Size). The field the
+// 3.7 macro reads.
+namespace tovrin {
+namespace compat {
+inline Py_ssize_t dict_get_size(PyObject* dict) { return reinterpret_cast<PyDictObject*>(dict)->ma_used; }
+}  // namespace compat
+}  // namespace tovrin
+
 #ifndef PyDict_GET_SIZE
-#define PyDict_GET_SIZE(mp) (reinterpret_cast<PyDictObject*>(mp)->ma_used)
+#define PyDict_GET_SIZE(mp) tovrin::compat::dict_get_size(mp)
 #endif
 
 // ---- rich comparison ----------------------------------------------------------
 
-// Py_RETURN_RICHCOMPARE: 3.8. The same answers as the 3.8 macro.
+// Py_RETURN_RICHCOMPARE: 3.8. The answers of the 3.8 macro (an operator it
+// does not know, which it declares unreachable, gives NotImplemented).
+namespace tovrin {
+namespace compat {
+template <class A, class B>
+PyObject* rich_compare(const A& a, const B& b, int op) {
+    bool answer;
+    switch (op) {
+    case Py_EQ: answer = a == b; break;
+    case Py_NE: answer = a != b; break;
+    case Py_LT: answer = a < b; break;
+    case Py_GT: answer = a > b; break;
+    case Py_LE: answer = a <= b; break;
+    case Py_GE: answer = a >= b; break;
+    default: Py_RETURN_NOTIMPLEMENTED;
+    }
+    return PyBool_FromLong(answer);
+}
+}  // namespace compat
+}  // namespace tovrin
+
 #ifndef Py_RETURN_RICHCOMPARE
-#define Py_RETURN_RICHCOMPARE(val1, val2, op)                                                         \
-    do {                                                                                              \
-        switch (op) {                                                                                 \
-        case Py_EQ: if ((val1) == (val2)) Py_RETURN_TRUE; Py_RETURN_FALSE;                            \
-        case Py_NE: if ((val1) != (val2)) Py_RETURN_TRUE; Py_RETURN_FALSE;                            \
-        case Py_LT: if ((val1) < (val2)) Py_RETURN_TRUE; Py_RETURN_FALSE;                             \
-        case Py_GT: if ((val1) > (val2)) Py_RETURN_TRUE; Py_RETURN_FALSE;                             \
-        case Py_LE: if ((val1) <= (val2)) Py_RETURN_TRUE; Py_RETURN_FALSE;                            \
-        case Py_GE: if ((val1) >= (val2)) Py_RETURN_TRUE; Py_RETURN_FALSE;                            \
-        default: Py_RETURN_NOTIMPLEMENTED;                                                            \
-        }                                                                                             \
-    } while (0)
+#define Py_RETURN_RICHCOMPARE(val1, val2, op) return tovrin::compat::rich_compare((val1), (val2), (op))
 #endif
 
 // ---- slices (3.6) -------------------------------------------------------------
 
 // PySlice_Unpack and PySlice_AdjustIndices: 3.6.1, and 3.5.4 in the 3.5
 // series (the releases whose sliceobject.h declares them). Below those, the
-// same two steps: the slice's fields read through their index conversion
-// (Python code may run, before the length is known), then clipped to a length.
-#if PY_VERSION_HEX < 0x03050400 || (PY_VERSION_HEX >= 0x03060000 && PY_VERSION_HEX < 0x03060100)
+// same two steps, as tovrin::compat::slice_unpack and slice_adjust_indices
+// (compiled everywhere, so that a test compares them with the interpreter's):
+// the slice's fields read through their index conversion (Python code may
+// run, before the length is known), then clipped to a length.
 namespace tovrin {
 namespace compat {
 
@@ -72,15 +106,12 @@ inline int slice_index(PyObject* value, Py_ssize_t* out) {
     return 1;
 }
 
-}  // namespace compat
-}  // namespace tovrin
-
-inline int PySlice_Unpack(PyObject* slice, Py_ssize_t* start, Py_ssize_t* stop, Py_ssize_t* step) {
+inline int slice_unpack(PyObject* slice, Py_ssize_t* start, Py_ssize_t* stop, Py_ssize_t* step) {
     auto* r = reinterpret_cast<PySliceObject*>(slice);
     if (r->step == Py_None) {
         *step = 1;
     } else {
-        if (!tovrin::compat::slice_index(r->step, step)) return -1;
+        if (!slice_index(r->step, step)) return -1;
         if (*step == 0) {
             PyErr_SetString(PyExc_ValueError, "slice step cannot be zero");
             return -1;
@@ -90,18 +121,18 @@ inline int PySlice_Unpack(PyObject* slice, Py_ssize_t* start, Py_ssize_t* stop, 
     }
     if (r->start == Py_None) {
         *start = *step < 0 ? PY_SSIZE_T_MAX : 0;
-    } else if (!tovrin::compat::slice_index(r->start, start)) {
+    } else if (!slice_index(r->start, start)) {
         return -1;
     }
     if (r->stop == Py_None) {
         *stop = *step < 0 ? PY_SSIZE_T_MIN : PY_SSIZE_T_MAX;
-    } else if (!tovrin::compat::slice_index(r->stop, stop)) {
+    } else if (!slice_index(r->stop, stop)) {
         return -1;
     }
     return 0;
 }
 
-inline Py_ssize_t PySlice_AdjustIndices(Py_ssize_t length, Py_ssize_t* start, Py_ssize_t* stop, Py_ssize_t step) {
+inline Py_ssize_t slice_adjust_indices(Py_ssize_t length, Py_ssize_t* start, Py_ssize_t* stop, Py_ssize_t step) {
     auto clip = [length, step](Py_ssize_t* index) {
         if (*index < 0) {
             *index += length;
@@ -114,6 +145,17 @@ inline Py_ssize_t PySlice_AdjustIndices(Py_ssize_t length, Py_ssize_t* start, Py
     clip(stop);
     if (step < 0) return *stop < *start ? (*start - *stop - 1) / (-step) + 1 : 0;
     return *start < *stop ? (*stop - *start - 1) / step + 1 : 0;
+}
+
+}  // namespace compat
+}  // namespace tovrin
+
+#if PY_VERSION_HEX < 0x03050400 || (PY_VERSION_HEX >= 0x03060000 && PY_VERSION_HEX < 0x03060100)
+inline int PySlice_Unpack(PyObject* slice, Py_ssize_t* start, Py_ssize_t* stop, Py_ssize_t* step) {
+    return tovrin::compat::slice_unpack(slice, start, stop, step);
+}
+inline Py_ssize_t PySlice_AdjustIndices(Py_ssize_t length, Py_ssize_t* start, Py_ssize_t* stop, Py_ssize_t step) {
+    return tovrin::compat::slice_adjust_indices(length, start, stop, step);
 }
 #endif
 
