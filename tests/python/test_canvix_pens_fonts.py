@@ -213,8 +213,8 @@ def test_decimal_nan_and_infinities_are_refused_for_integer_kinds(make, call, de
     (line,) = calls(cls, delegate)
     del owner
     assert refused == []
-    # Part 1.106: a decimal NaN is OverflowError "value is not a number" (a
-    # float NaN for an integer is ValueError), an infinity names the type.
+    # A decimal NaN is OverflowError "value is not a number" (a float NaN for
+    # an integer is ValueError), an infinity names the type.
     nan = (OverflowError, "value is not a number")
     infinity = (OverflowError, "value too large for .Net 'Int32'")
     assert raised == {"NaN": nan, "-sNaN": nan, str(D("NaN").as_tuple()): nan,
