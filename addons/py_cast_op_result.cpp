@@ -1,5 +1,6 @@
 #include "addons/py_cast_op_result.h"
 
+#include "runtime/py_compat.h"
 #include "runtime/py_exception_extensions.h"
 #include "runtime/py_module_protocol.h"
 #include "runtime/py_type_protocol.h"
@@ -64,8 +65,10 @@ PyObject* wrpPye_bltp_item_getter(PyObject* self, void*) {
 }
 
 PyGetSetDef cast_op_result_getset[] = {
-    {"success", wrpPye_bltp_success_getter, nullptr, "represents the success of a 'cast' operation", nullptr},
-    {"item", wrpPye_bltp_item_getter, nullptr, "resulting object of a 'cast' operation", nullptr},
+    {py_def_text("success"), wrpPye_bltp_success_getter, nullptr,
+     py_def_text("represents the success of a 'cast' operation"), nullptr},
+    {py_def_text("item"), wrpPye_bltp_item_getter, nullptr, py_def_text("resulting object of a 'cast' operation"),
+     nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

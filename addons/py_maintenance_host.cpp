@@ -4,6 +4,7 @@
 
 #include "addons/py_gc_host.h"
 #include "addons/py_gil_host.h"
+#include "runtime/py_compat.h"
 #include "runtime/py_exception_chaining.h"
 #include "runtime/py_exception_extensions.h"
 #include "runtime/py_intern_id.h"
@@ -93,6 +94,9 @@ int initialize_maintenance_host(PyObject* module) {
         PyErr_SetString(PyExc_TypeError, gil_host->error_msg());
         return -1;
     }
+    // Managed threads take the lock through these callbacks: it must exist
+    // before they can (below 3.7 nothing else may have created it yet).
+    py_ensure_interpreter_lock();
     gil_host->set_py_gil_callbacks(m_py_gil_callbacks);
 
     const SweepaHost* gc_host = SweepaHost::get_instance();

@@ -26,11 +26,22 @@ tovrin_python_info("${TOVRIN_PYTHON}" TOVRIN_MAIN_TAG)
 
 # The older interpreters the document module is also built for. By default the
 # pyenv ones of this machine; a machine without them builds for the main one only.
+#
+# The supported versions (the system overview) are 3.5 and 3.7 to 3.11, 3.11
+# the main one; pyenv offers 3.7 to 3.10 of them here. 3.6 is not a supported
+# version: a test build adds it (every module, warnings as errors as everywhere)
+# and runs the document path on it, as the check of the oldest C API the
+# sources keep to, 3.5's (runtime/py_compat.h). No 3.5 headers or interpreter
+# are on these machines; 3.6's are the nearest to them.
+set(_default_versions 3.7 3.8 3.9 3.10)
+if(TOVRIN_BUILD_TESTS)
+  list(PREPEND _default_versions 3.6)
+endif()
 set(_default_extras "")
 find_program(TOVRIN_PYENV pyenv)
 mark_as_advanced(TOVRIN_PYENV)
 if(TOVRIN_PYENV)
-  foreach(_version IN ITEMS 3.7 3.8 3.9 3.10)
+  foreach(_version IN LISTS _default_versions)
     execute_process(COMMAND "${TOVRIN_PYENV}" prefix ${_version}
                     OUTPUT_VARIABLE _prefix RESULT_VARIABLE _rc ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(_rc EQUAL 0 AND EXISTS "${_prefix}/bin/python${_version}")
@@ -39,7 +50,7 @@ if(TOVRIN_PYENV)
   endforeach()
 endif()
 set(TOVRIN_EXTRA_PYTHONS "${_default_extras}" CACHE STRING
-    "Further Python interpreters (a list of paths) the document module is built for")
+    "Further Python interpreters (a list of paths) the document module is built for (a test build: every module)")
 
 # TOVRIN_PYTHON_TAGS: every tag, the document module's. TOVRIN_MODULE_TAGS: the
 # tags the other modules are built for, the main one, and in a test build the

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "runtime/py_arg_parsing.h"
+#include "runtime/py_compat.h"
 #include "runtime/py_ref.h"
 #include "runtime/py_var_convert.h"
 #include "runtime/py_wrapper_convert.h"

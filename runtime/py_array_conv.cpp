@@ -4,6 +4,7 @@
 #include "runtime/py_aol_protocols.h"
 #include "runtime/py_class_kind_conv.h"
 #include "runtime/py_common_wrappers.h"
+#include "runtime/py_compat.h"
 #include "runtime/py_genesis_conv.h"
 #include "runtime/py_iterable_conv.h"
 #include "runtime/py_type_protocol.h"
@@ -69,7 +70,7 @@ PyMethodDef wrpPye_array_methods[] = {
 };
 
 PyGetSetDef wrpPye_array_getset[] = {
-    {const_cast<char*>("length"), wrpPye_bltp_array_length, nullptr, nullptr, nullptr},
+    {py_def_text("length"), wrpPye_bltp_array_length, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -4,6 +4,7 @@
 #include "runtime/py_arrlist_host.h"
 #include "runtime/py_class_kind_conv.h"
 #include "runtime/py_common_wrappers.h"
+#include "runtime/py_compat.h"
 #include "runtime/py_genesis_conv.h"
 #include "runtime/py_iterable_conv.h"
 #include "runtime/py_type_protocol.h"
@@ -105,7 +106,7 @@ PyMethodDef wrpPye_arrlist_methods[] = {
 };
 
 PyGetSetDef wrpPye_arrlist_getset[] = {
-    {const_cast<char*>("length"), wrpPye_bltp_arrlist_length, nullptr, nullptr, nullptr},
+    {py_def_text("length"), wrpPye_bltp_arrlist_length, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/py_compat.h"
 #include "runtime/py_ref.h"
 #include "runtime/py_type_protocol.h"
 
@@ -167,7 +168,7 @@ PyObject* cmethod_repr(PyObject* self) {
 PyObject* cmethod_get_doc(PyObject* self, void*) { return descr_doc(as_method(self)->m_ml->ml_doc); }
 
 PyGetSetDef cmethod_getset[] = {
-    {const_cast<char*>("__doc__"), cmethod_get_doc, nullptr, nullptr, nullptr},
+    {py_def_text("__doc__"), cmethod_get_doc, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -2,6 +2,7 @@
 
 #include "runtime/py_aol_protocols.h"
 #include "runtime/py_common_wrappers.h"
+#include "runtime/py_compat.h"
 #include "runtime/py_icol_host.h"
 #include "runtime/py_iterable_conv.h"
 #include "runtime/py_ref.h"
@@ -107,7 +108,7 @@ PySequenceMethods wrpPye_icol_as_sequence = {
 PyMappingMethods wrpPye_icol_as_mapping = {wrpPye_bltp_icol_sq_length, nullptr, nullptr};
 
 PyGetSetDef wrpPye_icol_getset[] = {
-    {"length", wrpPye_bltp_icol_length, nullptr, nullptr, nullptr},
+    {py_def_text("length"), wrpPye_bltp_icol_length, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

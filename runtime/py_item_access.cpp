@@ -1,5 +1,6 @@
 #include "runtime/py_item_access.h"
 
+#include "runtime/py_compat.h"
 #include "runtime/py_overload_trial.h"
 
 namespace tovrin {

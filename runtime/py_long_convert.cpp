@@ -135,7 +135,7 @@ bool is_non_convertable_py_decimal(PyObject* exponent, const char* managed_type_
             PyErr_Format(PyExc_OverflowError, "value too large for .Net '%s'", managed_type_name);
         } else if (PyUnicode_CompareWithASCIIString(exponent, "n") == 0 ||
                    PyUnicode_CompareWithASCIIString(exponent, "N") == 0) {
-            PyErr_SetString(PyExc_ValueError, "value is not a number");
+            PyErr_SetString(PyExc_OverflowError, "value is not a number");
         } else {
             PyErr_Format(PyExc_TypeError, "can't build '%s' from exponent value '%U'", managed_type_name, exponent);
         }

@@ -28,8 +28,10 @@ inline bool fn_refuses_integer(PyObject* object) {
 template <class T>
 int fn_conv_py_decimal_tuple_to_clr_int(PyObject* object, T* value) noexcept;
 
-// False for an integer exponent; otherwise raises (infinity, NaN or an
-// unknown exponent) and returns true.
+// False for an integer exponent; otherwise raises and returns true: an
+// infinity and a NaN are OverflowError (a decimal NaN is "value is not a
+// number" as an OverflowError, unlike a float NaN for an integer, which is
+// ValueError), an unknown exponent TypeError.
 bool is_non_convertable_py_decimal(PyObject* exponent, const char* managed_type_name) noexcept;
 
 // Read-table callback for an int whose managed type the managed side does not

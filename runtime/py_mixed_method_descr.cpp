@@ -1,6 +1,7 @@
 #include "runtime/py_mixed_method_descr.h"
 
 #include "runtime/py_cmethod_type.h"
+#include "runtime/py_compat.h"
 #include "runtime/py_ref.h"
 #include "runtime/py_type_protocol.h"
 
@@ -45,7 +46,7 @@ PyObject* mixed_get(PyObject* self, PyObject* instance, PyObject* owner_arg) {
 PyObject* mixed_get_doc(PyObject* self, void*) { return descr_doc(as_descr(self)->m_instance_ml->ml_doc); }
 
 PyGetSetDef mixed_getset[] = {
-    {const_cast<char*>("__doc__"), mixed_get_doc, nullptr, nullptr, nullptr},
+    {py_def_text("__doc__"), mixed_get_doc, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -1,6 +1,7 @@
 #include "runtime/py_overload_trial.h"
 
 #include "runtime/py_common_wrappers.h"
+#include "runtime/py_compat.h"
 #include "runtime/py_exception_extensions.h"
 #include "runtime/py_ref.h"
 #include "runtime/py_wrapper_convert.h"

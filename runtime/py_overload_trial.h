@@ -8,14 +8,17 @@
 
 #include <cstdint>
 
+#include "runtime/py_compat.h"
 #include "runtime/py_ref.h"
 
 namespace tovrin {
 
 // The arguments of one call, as CPython handed them over: a vector call's
 // positional values followed by one value per keyword name, or the tuple and
-// dictionary of tp_init and the custom method types. The argument parser's
-// tuple-and-dictionary form is made only when a misfit has to be described.
+// dictionary of tp_init, the custom method types and, below 3.7, of every
+// method (a method's entry point builds it from TOVRIN_METH_CALL_ARGS, see
+// runtime/py_compat.h). The argument parser's tuple-and-dictionary form is
+// made only when a misfit has to be described.
 class PyCallArgs {
 public:
     PyCallArgs(PyObject* const* values, Py_ssize_t positional, PyObject* names) noexcept

@@ -1,5 +1,6 @@
 #include "runtime/py_static_field_descr.h"
 
+#include "runtime/py_compat.h"
 #include "runtime/py_type_protocol.h"
 
 namespace tovrin {
@@ -39,7 +40,7 @@ PyObject* field_get(PyObject* self, PyObject* instance, PyObject* owner_arg) {
 PyObject* field_get_doc(PyObject* self, void*) { return descr_doc(as_descr(self)->m_getset->doc); }
 
 PyGetSetDef field_getset[] = {
-    {const_cast<char*>("__doc__"), field_get_doc, nullptr, nullptr, nullptr},
+    {py_def_text("__doc__"), field_get_doc, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -1,6 +1,7 @@
 #include "runtime/py_static_method_descr.h"
 
 #include "runtime/py_cmethod_type.h"
+#include "runtime/py_compat.h"
 #include "runtime/py_ref.h"
 #include "runtime/py_type_protocol.h"
 
@@ -40,7 +41,7 @@ PyObject* smethod_get(PyObject* self, PyObject* instance, PyObject* owner_arg) {
 PyObject* smethod_get_doc(PyObject* self, void*) { return descr_doc(as_descr(self)->m_ml->ml_doc); }
 
 PyGetSetDef smethod_getset[] = {
-    {const_cast<char*>("__doc__"), smethod_get_doc, nullptr, nullptr, nullptr},
+    {py_def_text("__doc__"), smethod_get_doc, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -6,6 +6,7 @@
 
 #include "runtime/py_arg_parsing.h"
 #include "runtime/py_common_wrappers.h"
+#include "runtime/py_compat.h"
 #include "runtime/py_exception_chaining.h"
 #include "runtime/py_genesis_conv.h"
 #include "runtime/py_idisposable_conv.h"
@@ -398,7 +399,7 @@ PyMethodDef stream_methods[] = {
 };
 
 PyGetSetDef stream_getset[] = {
-    {const_cast<char*>("closed"), wrpPye_bltp_stream_get_closed, nullptr, nullptr, nullptr},
+    {py_def_text("closed"), wrpPye_bltp_stream_get_closed, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/py_compat.h"
 #include "runtime/py_exception_extensions.h"
 #include "runtime/py_import_once.h"
 #include "runtime/py_intern_id.h"
@@ -84,11 +85,11 @@ PyObject* get_sub(PyObject* self, void*) { return PyLong_FromLong(as_version(sel
 PyObject* get_view(PyObject* self, void*) { return version_str(self); }
 
 PyGetSetDef version_getset[] = {
-    {"major", get_major, nullptr, nullptr, nullptr},
-    {"minor", get_minor, nullptr, nullptr, nullptr},
-    {"patch", get_patch, nullptr, nullptr, nullptr},
-    {"sub", get_sub, nullptr, nullptr, nullptr},
-    {"view", get_view, nullptr, nullptr, nullptr},
+    {py_def_text("major"), get_major, nullptr, nullptr, nullptr},
+    {py_def_text("minor"), get_minor, nullptr, nullptr, nullptr},
+    {py_def_text("patch"), get_patch, nullptr, nullptr, nullptr},
+    {py_def_text("sub"), get_sub, nullptr, nullptr, nullptr},
+    {py_def_text("view"), get_view, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -14,6 +14,7 @@
 
 #include "runtime/py_class_conv.h"
 #include "runtime/py_common_wrappers.h"
+#include "runtime/py_compat.h"
 #include "runtime/py_genesis_conv.h"
 #include "runtime/py_get_type_meth.h"
 #include "runtime/py_interim_arg_builder.h"

@@ -175,7 +175,7 @@ PySequenceMethods sequence_methods = {sq_length, sq_concat, sq_repeat, sq_item, 
 PyMappingMethods mapping_methods = {sq_length, mp_subscript, mp_ass_subscript};
 
 PyGetSetDef getset[] = {
-    {const_cast<char*>("length"), get_length, nullptr, nullptr, nullptr},
+    {py_def_text("length"), get_length, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 // [/full]

@@ -292,7 +292,7 @@ PyMappingMethods ilist_mapping = {wrpPygn_bltp_icol_%(eid)s_sq_length, wrpPygn_b
                                   wrpPygn_bltp_ilist_%(eid)s_mp_ssubscript};
 
 PyGetSetDef ilist_getset[] = {
-    {const_cast<char*>("length"), wrpPygn_bltp_icol_%(eid)s_length, nullptr, nullptr, nullptr},
+    {py_def_text("length"), wrpPygn_bltp_icol_%(eid)s_length, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -415,7 +415,7 @@ PyMappingMethods rolist_mapping = {wrpPygn_bltp_irocol_%(eid)s_sq_length, wrpPyg
                                    nullptr};
 
 PyGetSetDef rolist_getset[] = {
-    {const_cast<char*>("length"), wrpPygn_bltp_irocol_%(eid)s_length, nullptr, nullptr, nullptr},
+    {py_def_text("length"), wrpPygn_bltp_irocol_%(eid)s_length, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -301,19 +301,21 @@ def lent_fns(module: Module, t: TypeDef) -> str:
 
 
 def fastcall(m: Method) -> bool:
-    """Methods with parameters take CPython's vector call, except the
-    halves of a mixed member, which its descriptor calls with a tuple."""
+    """Methods with parameters take CPython's vector call where the
+    interpreter has it (3.7 on; runtime/py_compat.h spells the convention
+    per version), except the halves of a mixed member, which its descriptor
+    calls with a tuple."""
     return m.has_params and not m.mixed
 
 
 def entry_params(m: Method) -> str:
     if fastcall(m):
-        return "PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames"
+        return "PyObject* self, TOVRIN_METH_CALL_PARAMS"
     return "PyObject* self, PyObject* args, PyObject* kwargs"
 
 
 def entry_args(m: Method) -> str:
-    return "args, nargs, kwnames" if fastcall(m) else "args, kwargs"
+    return "TOVRIN_METH_CALL_ARGS" if fastcall(m) else "args, kwargs"
 
 
 def call_args(m: Method) -> str:

@@ -153,7 +153,7 @@ def iteration_slot(module: Module, t: TypeDef) -> str:
 
 
 def _flags(m: Method) -> str:
-    flags = ("METH_FASTCALL | METH_KEYWORDS" if fastcall(m) else "METH_VARARGS | METH_KEYWORDS") if m.has_params \
+    flags = ("TOVRIN_METH_CALL_FLAGS" if fastcall(m) else "METH_VARARGS | METH_KEYWORDS") if m.has_params \
         else "METH_NOARGS"
     return flags + (" | METH_STATIC" if m.static else "")
 
@@ -235,16 +235,16 @@ def type_source(module: Module, t: TypeDef) -> str:
     parts.append("PyMethodDef wrpPy_tymd_%s[] = {\n%s\n    {nullptr, nullptr, 0, nullptr},\n};\n\n"
                  % (t.name, "\n".join(entries)))
     if t.properties or t.collection:
-        rows = ['    {const_cast<char*>("%s"), %s, nullptr, nullptr, nullptr},' % COLLECTION_LENGTH] if t.collection else []
+        rows = ['    {py_def_text("%s"), %s, nullptr, nullptr, nullptr},' % COLLECTION_LENGTH] if t.collection else []
         for p in t.properties:
             setter = "wrpPy_pafn_000_set_%s" % p.py_name if p.writable else "nullptr"
-            rows.append('    {const_cast<char*>("%s"), wrpPy_pafn_000_get_%s, %s, nullptr, nullptr},'
+            rows.append('    {py_def_text("%s"), wrpPy_pafn_000_get_%s, %s, nullptr, nullptr},'
                         % (p.py_name, p.py_name, setter))
         parts.append("PyGetSetDef wrpPy_typd_%s[] = {\n%s\n    {nullptr, nullptr, nullptr, nullptr, nullptr},\n};\n\n"
                      % (t.name, "\n".join(rows)))
     # Static members installed after the type is ready.
     for p in t.static_properties:
-        parts.append('PyGetSetDef wrpPy_sgsf_000_%s = {const_cast<char*>("%s"), wrpPy_spvg_000_get_%s, nullptr, '
+        parts.append('PyGetSetDef wrpPy_sgsf_000_%s = {py_def_text("%s"), wrpPy_spvg_000_get_%s, nullptr, '
                      'nullptr, nullptr};\n' % (p.py_name, p.py_name, p.py_name))
     for st, inst in t.mixed_pairs():
         parts.append('PyMethodDef wrpPy_mxml_001_%s = {"%s", %s, %s, nullptr};\n'

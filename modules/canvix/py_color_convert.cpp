@@ -1,5 +1,6 @@
 #include "modules/canvix/py_color_convert.h"
 
+#include "runtime/py_compat.h"
 #include "runtime/py_long_convert.h"
 
 namespace tovrin {
@@ -226,15 +227,15 @@ PyMethodDef wrpPye_tyml_methods[] = {
 };
 
 PyGetSetDef wrpPye_tygs_getset[] = {
-    {"a", &wrpPye_bltp_color_a_getter, nullptr, nullptr, nullptr},
-    {"r", &wrpPye_bltp_color_r_getter, nullptr, nullptr, nullptr},
-    {"g", &wrpPye_bltp_color_g_getter, nullptr, nullptr, nullptr},
-    {"b", &wrpPye_bltp_color_b_getter, nullptr, nullptr, nullptr},
-    {"is_known_color", &bool_property<&Host::get_IsKnownColor>, nullptr, nullptr, nullptr},
-    {"is_empty", &bool_property<&Host::get_IsEmpty>, nullptr, nullptr, nullptr},
-    {"is_named_color", &bool_property<&Host::get_IsNamedColor>, nullptr, nullptr, nullptr},
-    {"is_system_color", &bool_property<&Host::get_IsSystemColor>, nullptr, nullptr, nullptr},
-    {"name", &wrpPy_pafn_000_get_name, nullptr, nullptr, nullptr},
+    {py_def_text("a"), &wrpPye_bltp_color_a_getter, nullptr, nullptr, nullptr},
+    {py_def_text("r"), &wrpPye_bltp_color_r_getter, nullptr, nullptr, nullptr},
+    {py_def_text("g"), &wrpPye_bltp_color_g_getter, nullptr, nullptr, nullptr},
+    {py_def_text("b"), &wrpPye_bltp_color_b_getter, nullptr, nullptr, nullptr},
+    {py_def_text("is_known_color"), &bool_property<&Host::get_IsKnownColor>, nullptr, nullptr, nullptr},
+    {py_def_text("is_empty"), &bool_property<&Host::get_IsEmpty>, nullptr, nullptr, nullptr},
+    {py_def_text("is_named_color"), &bool_property<&Host::get_IsNamedColor>, nullptr, nullptr, nullptr},
+    {py_def_text("is_system_color"), &bool_property<&Host::get_IsSystemColor>, nullptr, nullptr, nullptr},
+    {py_def_text("name"), &wrpPy_pafn_000_get_name, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -1,6 +1,7 @@
 // The named colours as static fields of Color: each read is a managed call
 // and a new Color, never a cached value.
 #include "modules/canvix/py_color_convert.h"
+#include "runtime/py_compat.h"
 #include "runtime/py_exception_extensions.h"
 #include "runtime/py_static_field_descr.h"
 
@@ -30,7 +31,7 @@ TOVRIN_NAMED_COLOURS(TOVRIN_NAMED_COLOUR_GETTER)
 
 PyGetSetDef named_colour_fields[] = {
 #define TOVRIN_NAMED_COLOUR_FIELD(python_name, managed_name) \
-    {#python_name, &wrpPy_spvg_000_get_##python_name, nullptr, nullptr, nullptr},
+    {py_def_text(#python_name), &wrpPy_spvg_000_get_##python_name, nullptr, nullptr, nullptr},
     TOVRIN_NAMED_COLOURS(TOVRIN_NAMED_COLOUR_FIELD)
 #undef TOVRIN_NAMED_COLOUR_FIELD
 };

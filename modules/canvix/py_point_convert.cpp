@@ -2,6 +2,7 @@
 
 #include "modules/canvix/py_pointf_convert.h"
 #include "modules/canvix/py_size_convert.h"
+#include "runtime/py_compat.h"
 #include "runtime/py_long_convert.h"
 
 namespace tovrin {
@@ -157,9 +158,9 @@ PyMethodDef wrpPye_tyml_methods[] = {
 };
 
 PyGetSetDef wrpPye_tygs_getset[] = {
-    {"x", &pyv_get_int32, &pyv_setattr_int32, nullptr, TOVRIN_VALUE_FIELD_OFFSET(PyShPointObject, x)},
-    {"y", &pyv_get_int32, &pyv_setattr_int32, nullptr, TOVRIN_VALUE_FIELD_OFFSET(PyShPointObject, y)},
-    {"is_empty", &Point::get_is_empty, nullptr, nullptr, nullptr},
+    {py_def_text("x"), &pyv_get_int32, &pyv_setattr_int32, nullptr, TOVRIN_VALUE_FIELD_OFFSET(PyShPointObject, x)},
+    {py_def_text("y"), &pyv_get_int32, &pyv_setattr_int32, nullptr, TOVRIN_VALUE_FIELD_OFFSET(PyShPointObject, y)},
+    {py_def_text("is_empty"), &Point::get_is_empty, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -2,6 +2,7 @@
 
 #include "modules/canvix/py_size_convert.h"
 #include "modules/canvix/py_sizef_convert.h"
+#include "runtime/py_compat.h"
 
 namespace tovrin {
 
@@ -98,9 +99,9 @@ PyMethodDef wrpPye_tyml_methods[] = {
 };
 
 PyGetSetDef wrpPye_tygs_getset[] = {
-    {"x", &pyv_get_double, &pyv_setattr_double, nullptr, TOVRIN_VALUE_FIELD_OFFSET(PyShPointFObject, x)},
-    {"y", &pyv_get_double, &pyv_setattr_double, nullptr, TOVRIN_VALUE_FIELD_OFFSET(PyShPointFObject, y)},
-    {"is_empty", &PointF::get_is_empty, nullptr, nullptr, nullptr},
+    {py_def_text("x"), &pyv_get_double, &pyv_setattr_double, nullptr, TOVRIN_VALUE_FIELD_OFFSET(PyShPointFObject, x)},
+    {py_def_text("y"), &pyv_get_double, &pyv_setattr_double, nullptr, TOVRIN_VALUE_FIELD_OFFSET(PyShPointFObject, y)},
+    {py_def_text("is_empty"), &PointF::get_is_empty, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

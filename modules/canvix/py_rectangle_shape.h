@@ -26,6 +26,7 @@
 #include <cstddef>
 
 #include "modules/canvix/py_value_struct.h"
+#include "runtime/py_compat.h"
 #include "runtime/py_exception_extensions.h"
 #include "runtime/py_mixed_method_descr.h"
 
@@ -355,17 +356,17 @@ struct PyRectangleShape {
     static PyGetSetDef* getset() {
         using Object = typename Rect::Object;
         static PyGetSetDef table[] = {
-            {"x", T::kGetField, T::kSetField, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Object, x)},
-            {"y", T::kGetField, T::kSetField, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Object, y)},
-            {"width", T::kGetField, T::kSetField, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Object, width)},
-            {"height", T::kGetField, T::kSetField, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Object, height)},
-            {"location", &get_location, &set_location, nullptr, nullptr},
-            {"size", &get_size, &set_size, nullptr, nullptr},
-            {"left", T::kGetField, nullptr, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Object, x)},
-            {"top", T::kGetField, nullptr, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Object, y)},
-            {"right", &get_right, nullptr, nullptr, nullptr},
-            {"bottom", &get_bottom, nullptr, nullptr, nullptr},
-            {"is_empty", &Rect::get_is_empty, nullptr, nullptr, nullptr},
+            {py_def_text("x"), T::kGetField, T::kSetField, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Object, x)},
+            {py_def_text("y"), T::kGetField, T::kSetField, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Object, y)},
+            {py_def_text("width"), T::kGetField, T::kSetField, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Object, width)},
+            {py_def_text("height"), T::kGetField, T::kSetField, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Object, height)},
+            {py_def_text("location"), &get_location, &set_location, nullptr, nullptr},
+            {py_def_text("size"), &get_size, &set_size, nullptr, nullptr},
+            {py_def_text("left"), T::kGetField, nullptr, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Object, x)},
+            {py_def_text("top"), T::kGetField, nullptr, nullptr, TOVRIN_VALUE_FIELD_OFFSET(Object, y)},
+            {py_def_text("right"), &get_right, nullptr, nullptr, nullptr},
+            {py_def_text("bottom"), &get_bottom, nullptr, nullptr, nullptr},
+            {py_def_text("is_empty"), &Rect::get_is_empty, nullptr, nullptr, nullptr},
             {nullptr, nullptr, nullptr, nullptr, nullptr},
         };
         return table;

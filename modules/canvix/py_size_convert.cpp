@@ -2,6 +2,7 @@
 
 #include "modules/canvix/py_point_convert.h"
 #include "modules/canvix/py_sizef_convert.h"
+#include "runtime/py_compat.h"
 
 namespace tovrin {
 
@@ -94,9 +95,11 @@ PyMethodDef wrpPye_tyml_methods[] = {
 };
 
 PyGetSetDef wrpPye_tygs_getset[] = {
-    {"width", &pyv_get_int32, &pyv_setattr_int32, nullptr, TOVRIN_VALUE_FIELD_OFFSET(PyShSizeObject, width)},
-    {"height", &pyv_get_int32, &pyv_setattr_int32, nullptr, TOVRIN_VALUE_FIELD_OFFSET(PyShSizeObject, height)},
-    {"is_empty", &Size::get_is_empty, nullptr, nullptr, nullptr},
+    {py_def_text("width"), &pyv_get_int32, &pyv_setattr_int32, nullptr,
+     TOVRIN_VALUE_FIELD_OFFSET(PyShSizeObject, width)},
+    {py_def_text("height"), &pyv_get_int32, &pyv_setattr_int32, nullptr,
+     TOVRIN_VALUE_FIELD_OFFSET(PyShSizeObject, height)},
+    {py_def_text("is_empty"), &Size::get_is_empty, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -2,6 +2,7 @@
 
 #include "modules/canvix/py_pointf_convert.h"
 #include "modules/canvix/py_size_convert.h"
+#include "runtime/py_compat.h"
 
 namespace tovrin {
 
@@ -102,9 +103,11 @@ PyMethodDef wrpPye_tyml_methods[] = {
 };
 
 PyGetSetDef wrpPye_tygs_getset[] = {
-    {"width", &pyv_get_double, &pyv_setattr_double, nullptr, TOVRIN_VALUE_FIELD_OFFSET(PyShSizeFObject, width)},
-    {"height", &pyv_get_double, &pyv_setattr_double, nullptr, TOVRIN_VALUE_FIELD_OFFSET(PyShSizeFObject, height)},
-    {"is_empty", &SizeF::get_is_empty, nullptr, nullptr, nullptr},
+    {py_def_text("width"), &pyv_get_double, &pyv_setattr_double, nullptr,
+     TOVRIN_VALUE_FIELD_OFFSET(PyShSizeFObject, width)},
+    {py_def_text("height"), &pyv_get_double, &pyv_setattr_double, nullptr,
+     TOVRIN_VALUE_FIELD_OFFSET(PyShSizeFObject, height)},
+    {py_def_text("is_empty"), &SizeF::get_is_empty, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -207,14 +207,18 @@ def test_decimal_nan_and_infinities_are_refused_for_integer_kinds(make, call, de
         try:
             call(owner, value)
         except Exception as error:  # noqa: BLE001  (the kind of each refusal is what is compared)
-            raised[str(value)] = type(error)
+            raised[str(value)] = (type(error), str(error))
     refused = calls(cls, delegate)
     call(owner, D("-7.9"))          # a finite decimal keeps its integral digits
     (line,) = calls(cls, delegate)
     del owner
     assert refused == []
-    assert raised == {"NaN": ValueError, "-sNaN": ValueError, str(D("NaN").as_tuple()): ValueError,
-                      "Infinity": OverflowError, "-Infinity": OverflowError}
+    # A decimal NaN is OverflowError "value is not a number" (a float NaN for
+    # an integer is ValueError), an infinity names the type.
+    nan = (OverflowError, "value is not a number")
+    infinity = (OverflowError, "value too large for .Net 'Int32'")
+    assert raised == {"NaN": nan, "-sNaN": nan, str(D("NaN").as_tuple()): nan,
+                      "Infinity": infinity, "-Infinity": infinity}
     assert ", -7" in line
 
 

@@ -109,8 +109,8 @@ def test_hand_made_tuples(probe, value, expected):
 
 
 @pytest.mark.parametrize("value, error, text", [
-    (Decimal("NaN"), ValueError, "value is not a number"),
-    (Decimal("-sNaN"), ValueError, "value is not a number"),
+    (Decimal("NaN"), OverflowError, "value is not a number"),
+    (Decimal("-sNaN"), OverflowError, "value is not a number"),
     (Decimal("Infinity"), OverflowError, "value too large for .Net 'Decimal'"),
     (Decimal("-Infinity"), OverflowError, "value too large for .Net 'Decimal'"),
     (DecimalTuple(0, (1,), "x"), TypeError, "can't build 'Decimal' from exponent value 'x'"),
@@ -263,7 +263,7 @@ def test_decimals_come_back_through_the_managed_side(managed, slot, value):
 
 
 @pytest.mark.parametrize("slot, value, error", [
-    (READ_DECIMAL, Decimal("NaN"), ValueError),
+    (READ_DECIMAL, Decimal("NaN"), OverflowError),
     (READ_DECIMAL, "1", TypeError),
     (READ_DECIMAL_TUPLE, Decimal("1E+30").as_tuple(), OverflowError),
 ])

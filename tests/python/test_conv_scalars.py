@@ -113,8 +113,8 @@ PY_OVERFLOW = None  # CPython's own OverflowError text
     ("int8", Decimal("-13E+1"), OverflowError, "value too small for 'SByte'"),
     ("uint64", Decimal(2**64), OverflowError, "value too large for 'UInt64'"),
     ("int64", Decimal(-2**63 - 1), OverflowError, "value too small for 'Int64'"),
-    ("int32", Decimal("NaN"), ValueError, "value is not a number"),
-    ("int32", Decimal("sNaN"), ValueError, "value is not a number"),
+    ("int32", Decimal("NaN"), OverflowError, "value is not a number"),
+    ("int32", Decimal("sNaN"), OverflowError, "value is not a number"),
     # the exponent is tested before the sign
     ("int32", Decimal("-Infinity"), OverflowError, "value too large for .Net 'Int32'"),
     ("uint8", Decimal("-Infinity"), OverflowError, "value too large for .Net 'Byte'"),
@@ -151,8 +151,8 @@ def test_decimal_types_are_looked_up_on_every_call(monkeypatch):
     (-3, None, None),
     (True, None, None),
     ("F", OverflowError, "value too large for .Net 'Int16'"),
-    ("n", ValueError, "value is not a number"),
-    ("N", ValueError, "value is not a number"),
+    ("n", OverflowError, "value is not a number"),
+    ("N", OverflowError, "value is not a number"),
     ("f", TypeError, "can't build 'Int16' from exponent value 'f'"),
     (b"F", TypeError, "unknown exponent type 'bytes'"),
 ])
