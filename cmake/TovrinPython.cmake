@@ -27,7 +27,7 @@ tovrin_python_info("${TOVRIN_PYTHON}" TOVRIN_MAIN_TAG)
 # The older interpreters the document module is also built for. By default the
 # pyenv ones of this machine; a machine without them builds for the main one only.
 #
-# The supported versions (the system overview) are 3.5 and 3.7 to 3.11, 3.11
+# The supported versions are 3.5 and 3.7 to 3.11, 3.11
 # the main one; pyenv offers 3.7 to 3.10 of them here. 3.6 is not a supported
 # version: a test build adds it (every module, warnings as errors as everywhere)
 # and runs the document path on it, as the check of the oldest C API the

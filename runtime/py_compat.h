@@ -2,13 +2,12 @@
 // for, and the shims that keep newer calls out of the builds below it.
 //
 // That API is CPython 3.5's. The document module is built from one source for
-// every supported CPython version, 3.5 and 3.7 to 3.11 (the system overview),
-// and a test build also builds the other modules for each of those
-// interpreters it finds, because the document module imports them. So no
-// source may use a C API call, macro, flag or field layout newer than 3.5's
-// unless it sits behind a PY_VERSION_HEX check here, with a fallback that
-// behaves the same. Call sites keep the newer names; below the version that
-// brought them, this header supplies them.
+// every supported CPython version, 3.5 and 3.7 to 3.11, and a test build also
+// builds the other modules for each of those interpreters it finds, because
+// the document module imports them. So no source may use a C API call, macro,
+// flag or field layout newer than 3.5's unless it sits behind a PY_VERSION_HEX
+// check here, with a fallback that behaves the same. Call sites keep the newer
+// names; below the version that brought them, this header supplies them.
 //
 // No 3.5 headers are at hand on the build machines; the test build compiles
 // every module for CPython 3.6 (warnings as errors) when pyenv has it, as the
